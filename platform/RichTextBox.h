@@ -1,0 +1,55 @@
+// The rich-text control: a Qt text editor with the members the editor uses.
+// Its file format is RTF, read and written by rtf_reader / rtf_writer.
+#pragma once
+
+#include <QTextEdit>
+#include <optional>
+
+class QPrinter;
+
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+
+    // Replace the content with the file's (RTF, or plain Windows-1252 text when
+    // it does not begin with "{\rtf"); raises a run-time error when the file
+    // cannot be read, leaving the content as it was.
+    void LoadFile(const QString& path);
+    // Write the content as RTF: to a temporary file beside the target, renamed
+    // over it, so a failed save never leaves a truncated document. Raises a
+    // run-time error naming the file when it cannot be written.
+    void SaveFile(const QString& path);
+
+    QString SelText() const;
+    void setSelText(const QString& text);
+    QString SelRTF() const;                 // the selection as complete RTF markup
+    void setSelRTF(const QString& markup);  // its content in place of the selection
+    int SelLength() const;
+
+    // true, false, or nothing for a mixed selection; setting nothing leaves the text as it is.
+    std::optional<bool> SelBold() const;
+    void setSelBold(std::optional<bool> v);
+    std::optional<bool> SelItalic() const;
+    void setSelItalic(std::optional<bool> v);
+    std::optional<bool> SelUnderline() const;
+    void setSelUnderline(std::optional<bool> v);
+    // 0 left, 1 right, 2 centred; nothing when the selected paragraphs differ.
+    std::optional<int> SelAlignment() const;
+    void setSelAlignment(std::optional<int> v);
+
+    // Prints the selection, or all of the text when nothing is selected.
+    void SelPrint(QPrinter* device);
+
+    // Geometry in twips. Move raises error 380 for a negative width or height.
+    void Move(double left, double top, double width, double height);
+    double Width() const;
+    double RightMargin() const;             // the width at which lines wrap
+    void setRightMargin(double twips);
+
+    void Refresh();
+
+signals:
+    void Change();      // any change of the content, whatever made it
+    void SelChange();   // the selection or the caret moved
+};
