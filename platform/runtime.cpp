@@ -109,7 +109,16 @@ double dpiY() {
 
 double TwipsPerPixelX() { return 1440.0 / dpiX(); }
 double TwipsPerPixelY() { return 1440.0 / dpiY(); }
-int TwipsToPixelsX(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelX())); }
-int TwipsToPixelsY(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelY())); }
+namespace {
+// Placements come from settings a user can edit: keep absurd values in range.
+int toPixels(double v) {
+    if (!(v > -1e6)) return v != v ? 0 : -1000000;
+    if (v > 1e6) return 1000000;
+    return static_cast<int>(std::lround(v));
+}
+}  // namespace
+
+int TwipsToPixelsX(double twips) { return toPixels(twips / TwipsPerPixelX()); }
+int TwipsToPixelsY(double twips) { return toPixels(twips / TwipsPerPixelY()); }
 double PixelsToTwipsX(int pixels) { return pixels * TwipsPerPixelX(); }
 double PixelsToTwipsY(int pixels) { return pixels * TwipsPerPixelY(); }

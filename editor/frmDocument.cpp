@@ -1,0 +1,32 @@
+#include "frmDocument.h"
+
+#include "Module1.h"
+#include "RichTextBox.h"
+#include "frmMain.h"
+#include "runtime.h"
+
+#include <QIcon>
+#include <QMdiSubWindow>
+
+frmDocument::frmDocument(frmMain* main) : Form(main), rtfText(new RichTextBox(this)) {
+    SubWindow()->setWindowIcon(QIcon(QStringLiteral(":/icon16.png")));
+    main->routeShortcutsToMenus(rtfText);
+    connect(rtfText, &RichTextBox::Change, this, [this] { RunHandler([this] { rtfText_Change(); }); });
+    connect(rtfText, &RichTextBox::SelChange, this, [this] { RunHandler([this] { rtfText_SelChange(); }); });
+}
+
+void frmDocument::Form_Load() { Form_Resize(); }
+
+void frmDocument::Form_Resize() {
+    // A margin of 100 twips all round; lines wrap 400 twips short of the control's width.
+    Ignore([this] {
+        const float w = static_cast<float>(ScaleWidth()) - 200.0f;
+        const float h = static_cast<float>(ScaleHeight()) - 200.0f;
+        rtfText->Move(100, 100, w, h);
+    });
+    Ignore([this] { rtfText->setRightMargin(static_cast<float>(rtfText->Width()) - 400.0f); });
+}
+
+void frmDocument::rtfText_Change() { saved = false; }
+
+void frmDocument::rtfText_SelChange() {}
