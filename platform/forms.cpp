@@ -246,19 +246,41 @@ double MDIForm::Top() const { return PixelsToTwipsY(frameGeometry().y()); }
 double MDIForm::Width() const { return PixelsToTwipsX(frameGeometry().width()); }
 double MDIForm::Height() const { return PixelsToTwipsY(frameGeometry().height()); }
 
-void MDIForm::setLeft(double twips) { move(TwipsToPixelsX(twips), frameGeometry().y()); }
-void MDIForm::setTop(double twips) { move(frameGeometry().x(), TwipsToPixelsY(twips)); }
+// Left, top, width and height are those of the outer frame; the frame's
+// margins are known only once the window is shown, so Show places it again.
+void MDIForm::placeOuter(const QRect& outer) {
+    const QRect f = frameGeometry(), g = geometry();
+    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    const QRect inner = outer.marginsRemoved(frame);
+    move(outer.topLeft());
+    resize(std::max(0, inner.width()), std::max(0, inner.height()));
+    outer_ = outer;
+}
+
+void MDIForm::setLeft(double twips) {
+    QRect o = frameGeometry();
+    o.moveLeft(TwipsToPixelsX(twips));
+    placeOuter(o);
+}
+
+void MDIForm::setTop(double twips) {
+    QRect o = frameGeometry();
+    o.moveTop(TwipsToPixelsY(twips));
+    placeOuter(o);
+}
 
 void MDIForm::setWidth(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
-    const int frame = frameGeometry().width() - geometry().width();
-    resize(std::max(0, TwipsToPixelsX(twips) - frame), height());
+    QRect o = frameGeometry();
+    o.setWidth(TwipsToPixelsX(twips));
+    placeOuter(o);
 }
 
 void MDIForm::setHeight(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
-    const int frame = frameGeometry().height() - geometry().height();
-    resize(width(), std::max(0, TwipsToPixelsY(twips) - frame));
+    QRect o = frameGeometry();
+    o.setHeight(TwipsToPixelsY(twips));
+    placeOuter(o);
 }
 
 double MDIForm::ScaleWidth() const { return PixelsToTwipsX(area_->width()); }
@@ -343,7 +365,9 @@ void MDIForm::Load() {
 
 void MDIForm::Show() {
     Load();
+    const bool placed = !outer_.isNull();
     show();
+    if (placed && frameGeometry() != outer_) placeOuter(outer_);
 }
 
 void MDIForm::Unload() { close(); }
@@ -601,6 +625,7 @@ QString StatusBar::PanelText(int index1) const {
 
 Timer::Timer(Window* owner, const QString& name, int intervalMs, bool enabled)
     : Control(owner, name, QStringLiteral("Timer")), timer_(new QTimer(owner->widget())), enabled_(enabled) {
+    timer_->setTimerType(Qt::PreciseTimer);  // never early
     timer_->setInterval(intervalMs);
     QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
         if (OnTimer) RunHandler(OnTimer);

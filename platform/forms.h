@@ -183,7 +183,9 @@ protected:
 
 private:
     friend class Form;
+    void placeOuter(const QRect& outer);
     QMdiArea* area_;
+    QRect outer_;
     bool loaded_ = false;
 };
 

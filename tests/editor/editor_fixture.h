@@ -1,0 +1,73 @@
+// A fresh main window per test, in a temporary start directory with its own
+// settings, every dialog answered by the test's script and recorded.
+#pragma once
+
+#include "Module1.h"
+#include "dialogs.h"
+#include "frmDocument.h"
+#include "frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <deque>
+#include <vector>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class EditorTest : public ::testing::Test {
+protected:
+    QTemporaryDir config;  // XDG_CONFIG_HOME
+    QTemporaryDir start;   // the start directory
+    std::vector<DialogRequest> asked;
+    std::deque<DialogAnswer> script;  // answers in order; a default answer when empty
+    frmMain* main = nullptr;
+    QString savedCwd;
+
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(start.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(start.path());
+        SetDialogAnswerer([this](const DialogRequest& r) {
+            asked.push_back(r);
+            if (script.empty()) return DialogAnswer{};
+            DialogAnswer a = script.front();
+            script.pop_front();
+            return a;
+        });
+    }
+
+    void TearDown() override {
+        Close();
+        SetDialogAnswerer({});
+        QDir::setCurrent(savedCwd);
+    }
+
+    // The main window as Main makes it, without the splash.
+    frmMain* Start() {
+        MainForm = main = new frmMain;
+        main->Load();
+        main->Show();
+        QApplication::processEvents();
+        return main;
+    }
+
+    void Close() {
+        if (!main) return;
+        main->Unload();
+        delete main;
+        MainForm = main = nullptr;
+    }
+
+    std::vector<DialogRequest> MessageBoxes() const {
+        std::vector<DialogRequest> out;
+        for (const DialogRequest& r : asked)
+            if (r.kind == DialogRequest::MessageBox) out.push_back(r);
+        return out;
+    }
+};
