@@ -96,6 +96,16 @@ void Form::setBorderless(bool noTitleBar) {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
+void Form::setDialogFrame(bool on) {
+    dialogFrame_ = on;
+    update();
+}
+
+void Form::setShowInTaskbar(bool on) {
+    // Tool windows stay out of the task bar.
+    setWindowFlag(Qt::Tool, !on);
+}
+
 void Form::setFixedInnerSize(double widthTwips, double heightTwips) {
     setFixedSize(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
 }
@@ -117,6 +127,16 @@ void Form::paintEvent(QPaintEvent* e) {
     if (!backPicture_.isNull()) {
         QPainter p(this);
         p.drawPixmap(0, 0, backPicture_);
+    }
+    if (dialogFrame_) {
+        QPainter p(this);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().color(QPalette::Shadow));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
     }
 }
 

@@ -89,6 +89,8 @@ public:
 
     // Design settings of a top-level window.
     void setBorderless(bool noTitleBar);        // no caption, control box or min/max buttons
+    void setDialogFrame(bool on);               // a raised border drawn round a borderless window
+    void setShowInTaskbar(bool on);
     void setFixedInnerSize(double widthTwips, double heightTwips);
     void setBackColor(const QColor& color);
     void setBackPicture(const QPixmap& picture);  // drawn unscaled from the top-left corner
@@ -135,6 +137,7 @@ private:
     bool unloading_ = false;
     QEventLoop* modalLoop_ = nullptr;
     QPixmap backPicture_;
+    bool dialogFrame_ = false;
 };
 
 // The multiple-document main window: menus, a toolbar and a status bar around
