@@ -15,6 +15,9 @@ frmDocument::frmDocument(frmMain* main) : Form(main), rtfText(new RichTextBox(th
     connect(rtfText, &RichTextBox::SelChange, this, [this] { RunHandler([this] { rtfText_SelChange(); }); });
 }
 
+// The control outlives this object's own members; no handler may run on the way out.
+frmDocument::~frmDocument() { rtfText->disconnect(this); }
+
 void frmDocument::Form_Load() { Form_Resize(); }
 
 void frmDocument::Form_Resize() {
@@ -29,4 +32,14 @@ void frmDocument::Form_Resize() {
 
 void frmDocument::rtfText_Change() { saved = false; }
 
-void frmDocument::rtfText_SelChange() {}
+// The toolbar shows the formatting of the selection in whichever window changed it.
+void frmDocument::rtfText_SelChange() {
+    Toolbar& bar = *MainForm->tbToolBar;
+    bar.Buttons(QStringLiteral("Bold")).setValue(rtfText->SelBold().value_or(false) ? tbrPressed : tbrUnpressed);
+    bar.Buttons(QStringLiteral("Italic")).setValue(rtfText->SelItalic().value_or(false) ? tbrPressed : tbrUnpressed);
+    bar.Buttons(QStringLiteral("Underline"))
+        .setValue(rtfText->SelUnderline().value_or(false) ? tbrPressed : tbrUnpressed);
+    bar.Buttons(QStringLiteral("Align Left")).setValue(rtfText->SelAlignment() == 0 ? tbrPressed : tbrUnpressed);
+    bar.Buttons(QStringLiteral("Center")).setValue(rtfText->SelAlignment() == 2 ? tbrPressed : tbrUnpressed);
+    bar.Buttons(QStringLiteral("Align Right")).setValue(rtfText->SelAlignment() == 1 ? tbrPressed : tbrUnpressed);
+}

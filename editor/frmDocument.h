@@ -10,6 +10,7 @@ class frmDocument : public Form {
     Q_OBJECT
 public:
     explicit frmDocument(frmMain* main);
+    ~frmDocument() override;
 
     RichTextBox* rtfText;
     bool saved = false;

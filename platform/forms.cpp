@@ -256,7 +256,10 @@ MDIForm::MDIForm() : area_(new QMdiArea(this)) {
     area_->setBackground(QApplication::palette().brush(QPalette::Dark));
 }
 
-MDIForm::~MDIForm() = default;
+MDIForm::~MDIForm() {
+    // Children go while the window's controls still exist.
+    for (QMdiSubWindow* sub : area_->subWindowList()) delete sub;
+}
 
 QString MDIForm::Caption() const { return windowTitle(); }
 void MDIForm::setCaption(const QString& text) { setWindowTitle(text); }
