@@ -1,0 +1,3 @@
+#pragma once
+#include <QString>
+namespace Clipboard { QString GetText(); void SetText(const QString& text); }
