@@ -2,7 +2,9 @@
 
 #include "forms.h"
 
+class frmAbout;
 class frmDocument;
+class FileSystemObject;
 
 // The main window: menus, toolbar and status bar around the document windows.
 class frmMain : public MDIForm {
@@ -65,6 +67,9 @@ public:
     void DecryptWithTool(const QString& source, const QString& destination, const QString& key);
 
     void tbToolBar_ButtonClick(Button& button);
+
+    // Made at its first showing and reused.
+    frmAbout* AboutBox = nullptr;
 
 protected:
     void Form_Load() override;

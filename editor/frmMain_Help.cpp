@@ -1,3 +1,8 @@
 #include "frmMain.h"
 
-void frmMain::mnuHelpAbout_Click() {}
+#include "frmAbout.h"
+
+void frmMain::mnuHelpAbout_Click() {
+    if (!AboutBox) AboutBox = new frmAbout;
+    AboutBox->Show(vbModal, this);
+}

@@ -190,18 +190,15 @@ void Form::Show(int modal, QWidget* owner) {
         return;
     }
     if (owner && parentWidget() != owner) setParent(owner, windowFlags());
-    if (CenterOnOwner && owner) {
-        const QRect o = owner->frameGeometry();
-        move(o.center() - QPoint(width() / 2, height() / 2));
-    } else if (CenterOnScreen) {
-        move(screenArea().center() - QPoint(width() / 2, height() / 2));
-    }
-    if (modal != vbModal) {
-        show();
-        return;
-    }
-    setWindowModality(Qt::ApplicationModal);
+    if (modal == vbModal) setWindowModality(Qt::ApplicationModal);
     show();
+    // Placed once shown, when the frame's size is known.
+    const QPoint half((frameGeometry().width() - 1) / 2, (frameGeometry().height() - 1) / 2);
+    if (CenterOnOwner && owner)
+        move(owner->frameGeometry().center() - half);
+    else if (CenterOnScreen)
+        move(screenArea().center() - half);
+    if (modal != vbModal) return;
     QEventLoop loop;
     modalLoop_ = &loop;
     loop.exec();
