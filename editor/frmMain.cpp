@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include "CommonDialog.h"
+#include "FileSystem.h"
 #include "Module1.h"
 #include "Settings.h"
 #include "dialogs.h"
@@ -15,6 +17,7 @@ frmMain::frmMain() {
     setCaption(QStringLiteral("Quindle"));
     setWindowIcon(QIcon(QStringLiteral(":/icon16.png")));
 
+    dlgCommonDialog = new CommonDialog;
     sbStatusBar = new StatusBar(this, QStringLiteral("sbStatusBar"), this, 270);
 
     imlToolbarIcons = new ImageList(this, QStringLiteral("imlToolbarIcons"));
@@ -109,7 +112,10 @@ frmMain::frmMain() {
     mnuDecrypt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    delete FileSystem;
+    delete dlgCommonDialog;
+}
 
 namespace {
 struct Placement {

@@ -2,6 +2,7 @@
 
 #include "forms.h"
 
+class CommonDialog;
 class frmAbout;
 class frmDocument;
 class FileSystemObject;
@@ -21,6 +22,7 @@ public:
     // The active document window, or null; asked afresh each time.
     frmDocument* ActiveDocument() const;
 
+    CommonDialog* dlgCommonDialog;
     StatusBar* sbStatusBar;
     ImageList* imlToolbarIcons;
     Toolbar* tbToolBar;
@@ -70,6 +72,8 @@ public:
 
     // Made at its first showing and reused.
     frmAbout* AboutBox = nullptr;
+    // Made at its first use by Encrypt or Decrypt, kept until the window goes.
+    FileSystemObject* FileSystem = nullptr;
 
 protected:
     void Form_Load() override;
