@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,6 +36,19 @@ QStringList QtNameFilters(const QString& filter) {
     }
     return result;
 }
+
+namespace {
+// Keeps a widget disabled whatever its dialog does with it later.
+class KeepDisabled : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isEnabled()) w->setEnabled(false);
+        return false;
+    }
+};
+}  // namespace
 
 CommonDialog::CommonDialog() = default;
 CommonDialog::~CommonDialog() = default;
@@ -109,6 +123,15 @@ void CommonDialog::ShowPrinter() {
         if (!DialogTitle.isEmpty()) dlg.setWindowTitle(DialogTitle);
         dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
         dlg.setOption(QAbstractPrintDialog::PrintPageRange, !(Flags & cdlPDNoPageNums));
+        // With CUPS, Qt offers "Pages from" even without PrintPageRange (the
+        // print service would pick the pages); the caller asked for no page
+        // range at all, and a PDF would ignore it anyway.
+        if (Flags & cdlPDNoPageNums) {
+            if (auto* pages = dlg.findChild<QWidget*>(QStringLiteral("printRange"))) {
+                pages->setEnabled(false);
+                pages->installEventFilter(new KeepDisabled(&dlg));
+            }
+        }
         dlg.setPrintRange((Flags & cdlPDSelection) ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
         cancelled = dlg.exec() != QDialog::Accepted;
     }
