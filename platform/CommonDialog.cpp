@@ -50,7 +50,8 @@ public:
 };
 }  // namespace
 
-CommonDialog::CommonDialog() = default;
+CommonDialog::CommonDialog(Window* owner, const QString& name)
+    : Control(owner, name, QStringLiteral("CommonDialog")) {}
 CommonDialog::~CommonDialog() = default;
 
 void CommonDialog::ShowOpen() { showFile(false); }

@@ -3,6 +3,8 @@
 // their values from one use to the next until the caller sets them again.
 #pragma once
 
+#include "forms.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,12 +14,11 @@ class QPrinter;
 // Printer dialog flags.
 constexpr int cdlPDAllPages = 0, cdlPDSelection = 1, cdlPDNoPageNums = 8, cdlPDReturnDC = 256;
 
-class CommonDialog {
+class CommonDialog : public Control {
 public:
-    CommonDialog();
-    ~CommonDialog();
-    CommonDialog(const CommonDialog&) = delete;
-    CommonDialog& operator=(const CommonDialog&) = delete;
+    // Listed among the owner's controls when it has one.
+    explicit CommonDialog(Window* owner = nullptr, const QString& name = QString());
+    ~CommonDialog() override;
 
     QString FileName, DialogTitle, Filter;
     bool CancelError = false;
