@@ -87,7 +87,7 @@ echo
 if [ ! -x /usr/bin/time ]; then
     echo "peak memory not measured: /usr/bin/time (Debian package time) is missing"
 else
-echo "peak memory of ZARN1: 1 MiB file $(peak "$tmp/small") KiB, $mib MiB file $(peak "$tmp/in") KiB"
+    echo "peak memory of ZARN1: 1 MiB file $(peak "$tmp/small") KiB, $mib MiB file $(peak "$tmp/in") KiB"
 fi
 
 # The table is all the cipher work: an empty source leaves only that and the
