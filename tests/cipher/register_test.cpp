@@ -1,9 +1,13 @@
 #include "Register.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -98,6 +102,30 @@ TEST(Register, ElementAccessOutOfRangeSaysSoAndGivesElementZero) {
     Register none;
     EXPECT_EQ(Printed([&] { none[0] = 5; }), "error out of bound....");
     EXPECT_EQ(Printed([&] { EXPECT_EQ(none[0], 0); }), "error out of bound....");
+}
+
+TEST(Register, ElementAccessOutOfRangeWaitsForOneKeyOnATerminal) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const int saved = dup(STDIN_FILENO);
+    dup2(slave, STDIN_FILENO);
+    // Typed ahead: the wait takes one key, the next one stays queued.
+    ASSERT_EQ(write(master, "qz", 2), 2);
+    Register r(8);
+    const std::string said = Printed([&] { r[9] = 1; });
+    EXPECT_EQ(said, "error out of bound....");
+    EXPECT_EQ(r.Decode(), 1u);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    tcsetattr(slave, TCSANOW, &raw);
+    char c = 0;
+    EXPECT_EQ(read(STDIN_FILENO, &c, 1), 1);
+    EXPECT_EQ(c, 'z');
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    close(slave);
+    close(master);
 }
 
 TEST(Register, LoadAndDecodeOfIntegers) {
