@@ -58,7 +58,7 @@ frmAbout::frmAbout() {
 
     struct Credit { int index; const char* text; double left, top; };
     const Credit credits[3] = {
-        {0, "Written by the Quindle developers", 3240, 2520},
+        {0, "By the Quindle team", 3240, 2520},
         {2, "Mail:", 2760, 2760},
         {3, "quindle@example.org", 3600, 2760},
     };
