@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -235,6 +236,28 @@ void RichTextBox::SelPrint(QPrinter* device) {
     selection.setDefaultFont(document()->defaultFont());
     QTextCursor(&selection).insertFragment(c.selection());
     selection.print(device);
+}
+
+namespace {
+bool IsClipboardKey(QKeyEvent* e) {
+    return e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste);
+}
+}  // namespace
+
+bool RichTextBox::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride && IsClipboardKey(static_cast<QKeyEvent*>(e))) {
+        e->ignore();  // let the window's shortcut (the menu command) have it
+        return false;
+    }
+    return QTextEdit::event(e);
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent* e) {
+    if (IsClipboardKey(e)) {
+        e->ignore();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
 }
 
 void RichTextBox::Move(double left, double top, double width, double height) {

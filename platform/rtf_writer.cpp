@@ -206,7 +206,7 @@ private:
                 Word("\\tab");
             } else if (u == 0x2028) {
                 Word("\\line");
-            } else if (u < 0x20 || u == 0x7F || (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFFFC) {
+            } else if (u < 0x20 || (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFFFC) {
                 // control characters, frame marks and object placeholders carry no text
             } else if (const unsigned char b = Cp1252Byte(u)) {
                 out_ += "\\'";

@@ -2,7 +2,9 @@
 #include "helpers.h"
 #include "runtime.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
@@ -219,6 +221,8 @@ struct FlagProperty {
     void (RichTextBox::*set)(std::optional<bool>);
 };
 
+void PrintTo(const FlagProperty& p, std::ostream* os) { *os << p.name; }
+
 class CharacterFormat : public ::testing::TestWithParam<FlagProperty> {};
 
 TEST_P(CharacterFormat, ReadsWholeMixedAndCaret) {
@@ -390,6 +394,40 @@ TEST(Events, ChangeAndSelChange) {
     box.setSelBold(true);
     EXPECT_GT(change.count(), changes);  // a format is a change of the content
     EXPECT_EQ(box.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST(Events, ClipboardKeysReachTheMenuCommandsNotTheControl) {
+    QWidget window;
+    auto* box = new RichTextBox(&window);
+    box->setPlainText("some text");
+    int cuts = 0, copies = 0, pastes = 0;
+    auto add = [&window](QKeySequence::StandardKey key, int& count) {
+        auto* a = new QAction(&window);
+        a->setShortcuts(key);
+        QObject::connect(a, &QAction::triggered, [&count] { ++count; });
+        window.addAction(a);
+    };
+    add(QKeySequence::Cut, cuts);
+    add(QKeySequence::Copy, copies);
+    add(QKeySequence::Paste, pastes);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    QApplication::clipboard()->setText("clipboard before");
+    Select(*box, 0, 4);
+
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(pastes, 1);
+    EXPECT_EQ(box->toPlainText(), "some text");
+    EXPECT_EQ(QApplication::clipboard()->text(), "clipboard before");
+    QTest::keyClicks(box, "S");  // other keys still type
+    EXPECT_EQ(box->toPlainText(), "S text");
 }
 
 }  // namespace
