@@ -52,4 +52,10 @@ public:
 signals:
     void Change();      // any change of the content, whatever made it
     void SelChange();   // the selection or the caret moved
+
+private:
+    // The clipboard keys (cut, copy, paste) belong to the menu commands: the
+    // control neither claims them as shortcuts nor handles them itself.
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
