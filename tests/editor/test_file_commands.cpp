@@ -254,7 +254,7 @@ TEST_F(FileTest, SaveWithoutADocumentWindowFailsFromTheMenuAndIsSilentFromTheToo
 }
 
 TEST_F(FileTest, PrintPrintsTheSelectionOrAllAndACancelPrintsNothing) {
-    type("first line kept apart");
+    type("opening line kept apart");
     QTextCursor c = doc()->rtfText->textCursor();
     c.movePosition(QTextCursor::End);
     c.insertBlock();
@@ -284,11 +284,11 @@ TEST_F(FileTest, PrintPrintsTheSelectionOrAllAndACancelPrintsNothing) {
     EXPECT_EQ(printers[0].flags, 264);
     EXPECT_EQ(printers[1].flags, 265);
     const QString allText = pdfText(path("all.pdf")), selText = pdfText(path("sel.pdf"));
-    EXPECT_TRUE(allText.contains(QStringLiteral("first line kept apart"))) << allText.toStdString();
+    EXPECT_TRUE(allText.contains(QStringLiteral("opening line kept apart"))) << allText.toStdString();
     EXPECT_TRUE(allText.contains(QStringLiteral("second words")));
     EXPECT_TRUE(selText.contains(QStringLiteral("words")));
     EXPECT_FALSE(selText.contains(QStringLiteral("second"))) << selText.toStdString();
-    EXPECT_FALSE(selText.contains(QStringLiteral("first")));
+    EXPECT_FALSE(selText.contains(QStringLiteral("opening")));
     EXPECT_FALSE(QFile::exists(path("cancel.pdf")));
     EXPECT_TRUE(MessageBoxes().empty());
 }
