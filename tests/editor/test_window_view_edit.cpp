@@ -163,3 +163,175 @@ TEST_F(EditorTest, ClickingAPushButtonDoesNotLeaveItPressed) {
     EXPECT_EQ(button(main, "Align Right").Value(), tbrPressed);
     EXPECT_EQ(button(main, "Align Left").Value(), tbrUnpressed);
 }
+
+namespace {
+// Two paragraphs, the first of them selected.
+void twoParagraphs(RichTextBox* t) {
+    t->setPlainText(QStringLiteral("alpha beta\ngamma delta"));
+    select(t, 0, 5);  // "alpha"
+}
+
+QTextCharFormat formatAt(RichTextBox* t, int position) {
+    QTextCursor c(t->document());
+    c.setPosition(position + 1);
+    return c.charFormat();
+}
+}  // namespace
+
+TEST_F(EditorTest, BoldTogglesThePlainSelectionAndTheButtonFollows) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    twoParagraphs(t);
+    Button& bold = button(main, "Bold");
+    main->tbToolBar_ButtonClick(bold);
+    EXPECT_EQ(t->SelBold(), std::optional<bool>(true));
+    EXPECT_EQ(bold.Value(), tbrPressed);
+    EXPECT_TRUE(bold.action()->isChecked());
+    main->tbToolBar_ButtonClick(bold);
+    EXPECT_EQ(t->SelBold(), std::optional<bool>(false));
+    EXPECT_EQ(bold.Value(), tbrUnpressed);
+
+    // Italic and underline the same way, each on its own.
+    main->tbToolBar_ButtonClick(button(main, "Italic"));
+    main->tbToolBar_ButtonClick(button(main, "Underline"));
+    EXPECT_EQ(t->SelItalic(), std::optional<bool>(true));
+    EXPECT_EQ(t->SelUnderline(), std::optional<bool>(true));
+    EXPECT_EQ(t->SelBold(), std::optional<bool>(false));
+    EXPECT_EQ(button(main, "Italic").Value(), tbrPressed);
+    EXPECT_EQ(button(main, "Underline").Value(), tbrPressed);
+    EXPECT_FALSE(formatAt(t, 7).fontItalic());  // outside the selection
+}
+
+TEST_F(EditorTest, BoldOnAPartlyBoldSelectionStaysMixedAndReleasesTheButton) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    twoParagraphs(t);
+    main->tbToolBar_ButtonClick(button(main, "Bold"));  // "alpha" bold
+    select(t, 0, 10);                                    // "alpha beta": mixed
+    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+    EXPECT_EQ(t->SelBold(), std::nullopt);
+    main->tbToolBar_ButtonClick(button(main, "Bold"));
+    EXPECT_EQ(t->SelBold(), std::nullopt);  // null stays null: the text is left as it was
+    EXPECT_TRUE(formatAt(t, 1).fontWeight() >= QFont::Bold);
+    EXPECT_FALSE(formatAt(t, 7).fontWeight() >= QFont::Bold);
+    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+}
+
+TEST_F(EditorTest, AlignmentButtonsWriteTheirCodesAndTheCaretPressesTheMatchingOne) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    twoParagraphs(t);
+    struct Row { const char* key; int code; Qt::Alignment qt; };
+    const Row rows[] = {{"Center", 2, Qt::AlignHCenter}, {"Align Right", 1, Qt::AlignRight}, {"Align Left", 0, Qt::AlignLeft}};
+    for (const Row& r : rows) {
+        Button& b = button(main, r.key);
+        b.action()->trigger();  // as a click: the group moves itself, the handler writes the code
+        EXPECT_EQ(t->SelAlignment(), std::optional<int>(r.code)) << r.key;
+        EXPECT_TRUE(t->document()->firstBlock().blockFormat().alignment() & r.qt) << r.key;
+        EXPECT_EQ(b.Value(), tbrPressed) << r.key;
+        for (const char* other : {"Align Left", "Center", "Align Right"}) {
+            if (QString::fromLatin1(other) != r.key) {
+                EXPECT_EQ(button(main, other).Value(), tbrUnpressed) << other;
+            }
+        }
+    }
+    // First paragraph centred, second left: the caret presses the matching button,
+    // a selection over both releases all three.
+    button(main, "Center").action()->trigger();
+    select(t, 13, 13);
+    EXPECT_EQ(button(main, "Align Left").Value(), tbrPressed);
+    EXPECT_EQ(button(main, "Center").Value(), tbrUnpressed);
+    select(t, 2, 2);
+    EXPECT_EQ(button(main, "Center").Value(), tbrPressed);
+    select(t, 2, 14);
+    for (const char* key : {"Align Left", "Center", "Align Right"}) EXPECT_EQ(button(main, key).Value(), tbrUnpressed);
+}
+
+TEST_F(EditorTest, CopyAndPasteCarryTheMarkupBetweenWindows) {
+    Start();
+    RichTextBox* from = main->ActiveDocument()->rtfText;
+    twoParagraphs(from);
+    main->tbToolBar_ButtonClick(button(main, "Bold"));
+    button(main, "Center").action()->trigger();
+    main->mnuEditCopy->action()->trigger();
+    const QString clip = Clipboard::GetText();
+    EXPECT_TRUE(clip.startsWith(QStringLiteral("{\\rtf"))) << clip.toStdString();
+    EXPECT_TRUE(clip.contains(QStringLiteral("alpha")));
+    EXPECT_FALSE(clip.contains(QStringLiteral("gamma")));
+
+    trigger(main->mnuWindowNewWindow);
+    RichTextBox* to = main->ActiveDocument()->rtfText;
+    ASSERT_NE(to, from);
+    main->tbToolBar_ButtonClick(button(main, "Paste"));
+    EXPECT_EQ(to->toPlainText(), QStringLiteral("alpha"));
+    select(to, 0, 5);
+    EXPECT_EQ(to->SelBold(), std::optional<bool>(true));
+    EXPECT_EQ(to->SelAlignment(), std::optional<int>(2));
+}
+
+TEST_F(EditorTest, CutThenPasteRestoresTheTextWithItsFormatting) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    twoParagraphs(t);
+    main->tbToolBar_ButtonClick(button(main, "Italic"));
+    const QString before = t->toPlainText();
+    main->mnuEditCut_Click();
+    EXPECT_EQ(t->toPlainText(), QStringLiteral(" beta\ngamma delta"));
+    main->mnuEditPaste_Click();
+    EXPECT_EQ(t->toPlainText(), before);
+    select(t, 0, 5);
+    EXPECT_EQ(t->SelItalic(), std::optional<bool>(true));
+    select(t, 6, 10);
+    EXPECT_EQ(t->SelItalic(), std::optional<bool>(false));
+}
+
+TEST_F(EditorTest, CopyWithNothingSelectedStillReplacesTheClipboard) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    t->setPlainText(QStringLiteral("text"));
+    Clipboard::SetText(QStringLiteral("old"));
+    main->mnuEditCopy_Click();
+    EXPECT_NE(Clipboard::GetText(), QStringLiteral("old"));
+    EXPECT_TRUE(Clipboard::GetText().startsWith(QStringLiteral("{\\rtf")));
+    // Pasting text that is no markup inserts it as it is.
+    Clipboard::SetText(QStringLiteral("plain words"));
+    main->mnuEditPaste_Click();
+    EXPECT_TRUE(t->toPlainText().contains(QStringLiteral("plain words")));
+}
+
+TEST_F(EditorTest, MenuShortcutsReachTheMenuCommandsFromTheText) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    main->activateWindow();
+    t->setFocus();
+    twoParagraphs(t);
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(Clipboard::GetText().startsWith(QStringLiteral("{\\rtf")));
+    QTest::keyClick(t, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(main->ActiveDocument()->Caption(), QStringLiteral("Document 2"));
+}
+
+TEST_F(EditorTest, ToolbarButtonsAskWhatTheirMenuItemsAsk) {
+    Start();
+    main->ActiveDocument()->rtfText->setPlainText(QStringLiteral("x"));
+    const std::vector<std::pair<const char*, Menu*>> pairs = {
+        {"Open", main->mnuFileOpen}, {"Print", main->mnuFilePrint}, {"Encrypt", main->mnuEncrypt},
+        {"Decrypt", main->mnuDecrypt},
+    };
+    for (const auto& [key, menu] : pairs) {
+        DialogAnswer cancel;
+        cancel.cancelled = true;
+        asked.clear();
+        script = {cancel};
+        main->tbToolBar_ButtonClick(button(main, key));
+        ASSERT_EQ(asked.size(), 1u) << key;
+        const DialogRequest fromButton = asked[0];
+        asked.clear();
+        script = {cancel};
+        trigger(menu);
+        ASSERT_EQ(asked.size(), 1u) << key;
+        EXPECT_EQ(asked[0].kind, fromButton.kind) << key;
+        EXPECT_EQ(asked[0].title, fromButton.title) << key;
+        EXPECT_EQ(asked[0].flags, fromButton.flags) << key;
+    }
+}
