@@ -10,6 +10,7 @@
 
 frmDocument::frmDocument(frmMain* main) : Form(main), rtfText(new RichTextBox(this)) {
     SubWindow()->setWindowIcon(QIcon(QStringLiteral(":/icon16.png")));
+    setFocusProxy(rtfText);
     main->routeShortcutsToMenus(rtfText);
     connect(rtfText, &RichTextBox::Change, this, [this] { RunHandler([this] { rtfText_Change(); }); });
     connect(rtfText, &RichTextBox::SelChange, this, [this] { RunHandler([this] { rtfText_SelChange(); }); });
