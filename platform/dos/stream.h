@@ -1,0 +1,83 @@
+// Buffered byte streams for the cipher tools: "rb" and "wb" files with an
+// inline one-byte Get and Put over a buffer of our own. stdio's fgetc/fputc
+// cost a call and a lock per byte; these cost a compare and a copy.
+#pragma once
+
+#include <cstddef>
+
+namespace dos {
+
+constexpr int kEof = -1;
+
+class Stream {
+public:
+    // 128 KiB: larger writes make the kernel spend more on page-cache
+    // allocation, smaller ones more on system calls.
+    static constexpr std::size_t kBufferSize = 128 * 1024;
+
+    Stream() = default;
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // "rb" opens an existing file for reading, "wb" creates or empties one
+    // for writing; every byte passes unchanged. A directory, an unknown mode
+    // or a buffer that cannot be had make the open fail.
+    bool Open(const char* name, const char* mode);
+
+    // One byte, 0 to 255, or kEof. A read that yields no byte, at the end of
+    // the file or on a read error, sets the end-of-file indicator.
+    int Get() {
+        if (rcur_ != rend_) return *rcur_++;
+        return Refill();
+    }
+    // Set only by a read that yielded no byte, as feof is.
+    bool Eof() const { return eof_; }
+
+    // Writes the low byte of c. A write that fails is remembered and the
+    // bytes are dropped, so a full disk cannot make the buffer grow.
+    void Put(int c) {
+        if (wcur_ == wend_) Drain();
+        *wcur_++ = static_cast<unsigned char>(c);
+    }
+
+    // A read or write of this stream has failed.
+    bool Error() const { return error_; }
+
+    // Flushes what is buffered and closes the file. False when the stream
+    // saw an error, or the final flush or close failed.
+    bool Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    friend void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]);
+
+    int Refill();  // reading: the slow path of Get
+    void Drain();  // writing: the slow path of Put
+    bool WriteAll(const unsigned char* p, std::size_t n);
+
+    int fd_ = -1;
+    bool writing_ = false;
+    bool eof_ = false;
+    bool error_ = false;
+    unsigned char* buf_ = nullptr;
+    // The unread bytes [rcur_, rend_) and the free room [wcur_, wend_);
+    // each pair stays empty on a stream of the other direction.
+    unsigned char* rcur_ = nullptr;
+    unsigned char* rend_ = nullptr;
+    unsigned char* wcur_ = nullptr;
+    unsigned char* wend_ = nullptr;
+};
+
+// The tools' copy: the same as
+//   while (!in.Eof()) { int c = in.Get(); if (c != kEof) out.Put(table[c]); }
+// byte for byte, indicator for indicator, but translating whole buffers at a
+// time instead of going through Get and Put once per byte.
+void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]);
+
+// dst[i] = table[src[i]] for i < n; the buffers may be the same.
+void Translate(const unsigned char* src, unsigned char* dst, std::size_t n,
+               const unsigned char table[256]);
+
+}  // namespace dos
