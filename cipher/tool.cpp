@@ -91,7 +91,7 @@ int RunTool(Tool tool, int argc, const char* const argv[]) {
     const std::size_t n = std::strlen(argv[3]);
     len = static_cast<short>(n > 32000 ? 32000 : n);
     keyname = new (std::nothrow) char[static_cast<std::size_t>(len) + 1];
-    keys = new (std::nothrow) short[static_cast<std::size_t>(len) + 1];
+    keys = new (std::nothrow) short[static_cast<std::size_t>(len)];
     if (keyname == nullptr || keys == nullptr) {
         ForgetKey();
         return 1;

@@ -172,6 +172,16 @@ void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]) {
             if (in.Refill() == kEof) break;
             --in.rcur_;
         }
+        if (out.writing_ && out.wcur_ == out.buf_) {
+            // Nothing waits in the destination's buffer: translate the bytes
+            // where they were read and write them from there, which saves a
+            // copy and keeps one buffer instead of two in the cache.
+            const std::size_t n = static_cast<std::size_t>(in.rend_ - in.rcur_);
+            Translate(in.rcur_, in.rcur_, n, table);
+            if (!out.error_ && !out.WriteAll(in.rcur_, n)) out.error_ = true;
+            in.rcur_ = in.rend_;
+            continue;
+        }
         if (out.wcur_ == out.wend_) out.Drain();
         std::size_t n = std::min(static_cast<std::size_t>(in.rend_ - in.rcur_),
                                  static_cast<std::size_t>(out.wend_ - out.wcur_));
