@@ -1,0 +1,503 @@
+#include "rtf_reader.h"
+
+#include "cp1252.h"
+
+#include <QColor>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// A byte loop over an explicit group stack: nothing here recurses on the
+// input's nesting, every read checks the end of the data, and every table the
+// input can grow has a fixed cap.
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 512;     // deeper groups share the deepest one's state
+constexpr std::size_t kMaxFonts = 4096;
+constexpr std::size_t kMaxColours = 4096;
+constexpr int kMaxWord = 32;               // longer control words are unknown words
+constexpr int kMaxFontName = 256;
+constexpr int kMaxHalfPoints = 3276;       // 1638 pt, the largest size a rich-edit control takes
+
+enum class Dest : std::uint8_t { Text, Skip, UnicodeAlt, FontTable, ColourTable };
+enum Align : std::uint8_t { AlignL, AlignR, AlignC, AlignJ };
+
+// What a group carries: its destination, the character and paragraph
+// properties, and \ucN.
+struct State {
+    Dest dest = Dest::Text;
+    bool bold = false, italic = false, underline = false, hidden = false;
+    Align align = AlignL;
+    int font = -1;    // -1: the default font (\deffN)
+    int size = -1;    // half points; -1: not given
+    int colour = 0;   // colour table index; 0 is "auto"
+    int uc = 1;
+};
+
+struct RunKey {
+    bool bold, italic, underline;
+    int font, size, colour;
+    bool operator==(const RunKey& o) const {
+        return bold == o.bold && italic == o.italic && underline == o.underline && font == o.font &&
+               size == o.size && colour == o.colour;
+    }
+};
+
+enum class W : std::uint8_t {
+    // destinations
+    Fonttbl, Colortbl, SkipDest, Upr, Ud,
+    // text
+    Par, Line, Tab, Cell, Row, Page, U, Emdash, Endash, Bullet, Lquote, Rquote, Ldblquote, Rdblquote,
+    Emspace, Enspace,
+    // formatting
+    Plain, B, I, Ul, Ulnone, UlVariant, V, F, Fs, Cf, Pard, Ql, Qr, Qc, Qj, Uc, Deff, Bin,
+    Red, Green, Blue,
+};
+
+struct WordEntry {
+    std::string_view name;
+    W id;
+};
+
+// Sorted by name for the binary search.
+constexpr WordEntry kWords[] = {
+    {"aftnsep", W::SkipDest}, {"aftnsepc", W::SkipDest}, {"annotation", W::SkipDest},
+    {"atnauthor", W::SkipDest}, {"atnid", W::SkipDest}, {"author", W::SkipDest}, {"b", W::B}, {"bin", W::Bin},
+    {"bkmkend", W::SkipDest}, {"bkmkstart", W::SkipDest}, {"blue", W::Blue}, {"bullet", W::Bullet},
+    {"cell", W::Cell}, {"cf", W::Cf}, {"colorschememapping", W::SkipDest}, {"colortbl", W::Colortbl},
+    {"comment", W::SkipDest}, {"datastore", W::SkipDest}, {"deff", W::Deff}, {"do", W::SkipDest},
+    {"docvar", W::SkipDest}, {"emdash", W::Emdash}, {"emspace", W::Emspace}, {"endash", W::Endash},
+    {"enspace", W::Enspace}, {"f", W::F}, {"filetbl", W::SkipDest}, {"fldinst", W::SkipDest},
+    {"fonttbl", W::Fonttbl}, {"footer", W::SkipDest}, {"footerf", W::SkipDest}, {"footerl", W::SkipDest},
+    {"footerr", W::SkipDest}, {"footnote", W::SkipDest}, {"fs", W::Fs}, {"ftncn", W::SkipDest},
+    {"ftnsep", W::SkipDest}, {"ftnsepc", W::SkipDest}, {"generator", W::SkipDest}, {"green", W::Green},
+    {"header", W::SkipDest}, {"headerf", W::SkipDest}, {"headerl", W::SkipDest}, {"headerr", W::SkipDest},
+    {"i", W::I}, {"info", W::SkipDest}, {"keywords", W::SkipDest}, {"latentstyles", W::SkipDest},
+    {"ldblquote", W::Ldblquote}, {"line", W::Line}, {"listoverridetable", W::SkipDest},
+    {"listtable", W::SkipDest}, {"lquote", W::Lquote}, {"nestcell", W::Cell}, {"nestrow", W::Row},
+    {"nonshppict", W::SkipDest}, {"object", W::SkipDest}, {"operator", W::SkipDest}, {"page", W::Page},
+    {"par", W::Par}, {"pard", W::Pard}, {"pgdsctbl", W::SkipDest}, {"pict", W::SkipDest}, {"plain", W::Plain},
+    {"pnseclvl", W::SkipDest}, {"private", W::SkipDest}, {"qc", W::Qc}, {"qj", W::Qj}, {"ql", W::Ql},
+    {"qr", W::Qr}, {"rdblquote", W::Rdblquote}, {"red", W::Red}, {"revtbl", W::SkipDest}, {"row", W::Row},
+    {"rquote", W::Rquote}, {"rsidtbl", W::SkipDest}, {"sect", W::Page}, {"shp", W::SkipDest},
+    {"shppict", W::SkipDest}, {"stylesheet", W::SkipDest}, {"subject", W::SkipDest}, {"tab", W::Tab},
+    {"tc", W::SkipDest}, {"template", W::SkipDest}, {"themedata", W::SkipDest}, {"title", W::SkipDest},
+    {"txe", W::SkipDest}, {"u", W::U}, {"uc", W::Uc}, {"ud", W::Ud}, {"ul", W::Ul}, {"uld", W::UlVariant},
+    {"uldash", W::UlVariant}, {"uldashd", W::UlVariant}, {"uldashdd", W::UlVariant}, {"uldb", W::UlVariant},
+    {"ulnone", W::Ulnone}, {"ulth", W::UlVariant}, {"ulw", W::UlVariant}, {"ulwave", W::UlVariant},
+    {"upr", W::Upr}, {"userprops", W::SkipDest}, {"v", W::V}, {"xe", W::SkipDest}, {"xmlnstbl", W::SkipDest},
+};
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(kWords); ++i)
+        if (!(kWords[i - 1].name < kWords[i].name)) return false;
+    return true;
+}
+static_assert(Sorted(), "the binary search needs kWords sorted by name");
+
+bool LookUp(std::string_view name, W& id) {
+    const auto* first = std::begin(kWords);
+    const auto* last = std::end(kWords);
+    const auto* it = std::lower_bound(first, last, name,
+                                      [](const WordEntry& e, std::string_view n) { return e.name < n; });
+    if (it == last || it->name != name) return false;
+    id = it->id;
+    return true;
+}
+
+inline bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline int HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Characters the text document gives a meaning of its own (frame marks, the
+// object placeholder) must not arrive as text.
+inline bool IsReservedChar(char16_t u) { return (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFFFC; }
+
+class Reader {
+public:
+    Reader(const QByteArray& data, QTextCursor& cursor)
+        : p_(reinterpret_cast<const unsigned char*>(data.constData())), end_(p_ + data.size()), cur_(cursor) {
+        stack_.reserve(64);
+        stack_.push_back(State{});  // outside the document's group
+    }
+
+    void Run() {
+        while (p_ < end_ && !done_) {
+            const unsigned char c = *p_;
+            switch (c) {
+            case '{': ++p_; skip_ = 0; Push(); break;
+            case '}': ++p_; skip_ = 0; Pop(); break;
+            case '\\': ++p_; Control(); break;
+            case '\r':
+            case '\n': ++p_; break;
+            default:
+                if (skip_ > 0) { ++p_; --skip_; break; }
+                Bytes();
+                break;
+            }
+        }
+        Finish();
+    }
+
+private:
+    State& St() { return stack_.back(); }
+
+    void Push() {
+        if (stack_.size() < kMaxDepth) stack_.push_back(stack_.back());
+        else ++overflow_;
+    }
+
+    void Pop() {
+        if (overflow_ > 0) { --overflow_; return; }
+        if (stack_.size() <= 1) { done_ = true; return; }  // a stray closing brace: nothing left to read
+        stack_.pop_back();
+        if (stack_.size() == 1) done_ = true;              // the document's group is closed
+    }
+
+    // A run of plain bytes in the current destination.
+    void Bytes() {
+        State& s = St();
+        if (s.dest == Dest::Text) {
+            if (s.hidden) {
+                while (p_ < end_ && !IsSpecial(*p_)) ++p_;
+                return;
+            }
+            BeginText();
+            while (p_ < end_) {
+                const unsigned char* start = p_;
+                while (p_ < end_ && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
+                if (p_ > start)
+                    text_.append(QLatin1String(reinterpret_cast<const char*>(start), p_ - start));
+                if (p_ >= end_ || IsSpecial(*p_)) break;
+                const unsigned char b = *p_++;
+                if (b >= 0x80) text_.append(FromCp1252(b));
+                else if (b == '\t') text_.append(QChar(u'\t'));
+                // other control bytes carry nothing
+            }
+            return;
+        }
+        const unsigned char b = *p_++;
+        if (s.dest == Dest::FontTable) FontByte(b);
+        else if (s.dest == Dest::ColourTable && b == ';') CommitColour();
+    }
+
+    static bool IsSpecial(unsigned char c) { return c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n'; }
+
+    void Control() {
+        if (p_ >= end_) return;
+        const unsigned char c = *p_;
+        if (!IsLetter(c)) {
+            ++p_;
+            Symbol(c);
+            return;
+        }
+        char name[kMaxWord];
+        int n = 0;
+        bool tooLong = false;
+        while (p_ < end_ && IsLetter(*p_)) {
+            if (n < kMaxWord) name[n++] = static_cast<char>(*p_);
+            else tooLong = true;
+            ++p_;
+        }
+        bool hasParam = false;
+        bool negative = false;
+        long long value = 0;
+        if (p_ + 1 < end_ && *p_ == '-' && IsDigit(p_[1])) { negative = true; ++p_; }
+        while (p_ < end_ && IsDigit(*p_)) {
+            hasParam = true;
+            if (value < 100000000000LL) value = value * 10 + (*p_ - '0');  // saturates below
+            ++p_;
+        }
+        if (p_ < end_ && *p_ == ' ') ++p_;
+        if (negative) value = -value;
+        const int param = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+
+        W id = W::Par;
+        const bool known = !tooLong && LookUp(std::string_view(name, n), id);
+        if (skip_ > 0) {  // part of a \u fallback: counts as one character and does nothing
+            --skip_;
+            if (known && id == W::Bin) SkipBinary(hasParam ? param : 0);
+            return;
+        }
+        if (!known) return;
+        Word(id, hasParam, param);
+    }
+
+    void Symbol(unsigned char c) {
+        if (c == '\'') {
+            int b = -1;
+            if (p_ + 1 < end_) {
+                const int h = HexValue(p_[0]), l = HexValue(p_[1]);
+                if (h >= 0 && l >= 0) { b = h * 16 + l; p_ += 2; }
+            }
+            if (skip_ > 0) { --skip_; return; }
+            if (b < 0) return;  // \' before something that is not hex: the escape says nothing
+            const State& s = St();
+            if (s.dest == Dest::FontTable) FontByte(static_cast<unsigned char>(b));
+            else if (s.dest == Dest::ColourTable) { if (b == ';') CommitColour(); }
+            else if (b >= 0x20 || b == '\t') Put(FromCp1252(static_cast<unsigned char>(b)).unicode());
+            return;
+        }
+        if (skip_ > 0) { --skip_; return; }
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            if (St().dest == Dest::FontTable) FontByte(c);
+            else Put(c);
+            break;
+        case '~': Put(0x00A0); break;
+        case '_': Put(0x2011); break;
+        case '*': St().dest = Dest::Skip; break;
+        case '\r':
+        case '\n': Paragraph(); break;
+        default: break;  // \- \| \: and the rest carry nothing for us
+        }
+    }
+
+    void Word(W id, bool hasParam, int param) {
+        State& s = St();
+        const bool on = !hasParam || param != 0;
+        switch (id) {
+        case W::Fonttbl: s.dest = Dest::FontTable; fontEntry_ = -1; fontName_.clear(); break;
+        case W::Colortbl:
+            s.dest = Dest::ColourTable;
+            colours_.clear();
+            ResetColour();
+            break;
+        case W::SkipDest: s.dest = Dest::Skip; break;
+        case W::Upr: s.dest = Dest::UnicodeAlt; break;
+        case W::Ud:
+            // {\upr{ansi text}{\*\ud{unicode text}}}: the Unicode half is the text
+            if (stack_.size() >= 2 && stack_[stack_.size() - 2].dest == Dest::UnicodeAlt) s.dest = Dest::Text;
+            break;
+        case W::Par: Paragraph(); break;
+        case W::Page:
+        case W::Row: Paragraph(); break;
+        case W::Line: Put(0x2028); break;
+        case W::Tab:
+        case W::Cell: Put(u'\t'); break;
+        case W::U: Unicode(param); skip_ = s.uc; break;
+        case W::Emdash: Put(0x2014); break;
+        case W::Endash: Put(0x2013); break;
+        case W::Bullet: Put(0x2022); break;
+        case W::Lquote: Put(0x2018); break;
+        case W::Rquote: Put(0x2019); break;
+        case W::Ldblquote: Put(0x201C); break;
+        case W::Rdblquote: Put(0x201D); break;
+        case W::Emspace: Put(0x2003); break;
+        case W::Enspace: Put(0x2002); break;
+        case W::Plain:
+            s.bold = s.italic = s.underline = s.hidden = false;
+            s.font = -1;
+            s.size = -1;
+            s.colour = 0;
+            break;
+        case W::B: s.bold = on; break;
+        case W::I: s.italic = on; break;
+        case W::Ul:
+        case W::UlVariant: s.underline = on; break;
+        case W::Ulnone: s.underline = false; break;
+        case W::V: s.hidden = on; break;
+        case W::F:
+            if (s.dest == Dest::FontTable) { fontEntry_ = hasParam ? param : -1; fontName_.clear(); }
+            else if (hasParam) s.font = param;
+            break;
+        case W::Fs: s.size = (hasParam && param > 0) ? std::min(param, kMaxHalfPoints) : -1; break;
+        case W::Cf: s.colour = hasParam ? param : 0; break;
+        case W::Pard: s.align = AlignL; break;
+        case W::Ql: s.align = AlignL; break;
+        case W::Qr: s.align = AlignR; break;
+        case W::Qc: s.align = AlignC; break;
+        case W::Qj: s.align = AlignJ; break;
+        case W::Uc: s.uc = hasParam ? std::clamp(param, 0, 255) : 1; break;
+        case W::Deff: if (hasParam) deff_ = param; break;
+        case W::Bin: SkipBinary(hasParam ? param : 0); break;
+        case W::Red: red_ = std::clamp(param, 0, 255); colourGiven_ = true; break;
+        case W::Green: green_ = std::clamp(param, 0, 255); colourGiven_ = true; break;
+        case W::Blue: blue_ = std::clamp(param, 0, 255); colourGiven_ = true; break;
+        }
+    }
+
+    void SkipBinary(int n) {
+        const std::ptrdiff_t left = end_ - p_;
+        p_ += std::clamp<std::ptrdiff_t>(n, 0, left);
+    }
+
+    // \uN: negative N counts from 65536; a surrogate pair arrives as two \u.
+    void Unicode(int n) {
+        if (n < 0) n += 65536;
+        if (n < 0 || n > 0xFFFF) { Put(0xFFFD); return; }
+        const char16_t u = static_cast<char16_t>(n);
+        if (QChar::isHighSurrogate(u)) {
+            if (high_ && Visible()) BeginText();  // the earlier one was alone
+            if (!Visible()) return;
+            high_ = u;
+            return;
+        }
+        if (QChar::isLowSurrogate(u)) {
+            if (!high_ || !Visible()) { Put(0xFFFD); return; }
+            const char16_t high = high_;
+            high_ = 0;
+            BeginText();
+            text_.append(QChar(high));
+            text_.append(QChar(u));
+            return;
+        }
+        if (u == 0x2029) { Paragraph(); return; }
+        if (u < 0x20 && u != '\t') return;
+        Put(u);
+    }
+
+    bool Visible() { return St().dest == Dest::Text && !St().hidden; }
+
+    // One character of text in the current destination.
+    void Put(char16_t u) {
+        const State& s = St();
+        if (s.dest == Dest::FontTable) { FontChar(QChar(u)); return; }
+        if (s.dest != Dest::Text || s.hidden) return;
+        if (IsReservedChar(u)) u = 0xFFFD;
+        BeginText();
+        text_.append(QChar(u));
+    }
+
+    // Before text: a lone surrogate ends, a pending paragraph mark is placed,
+    // and the run is cut where the character format changes.
+    void BeginText() {
+        if (high_) { high_ = 0; BeginText(); text_.append(QChar(0xFFFD)); }
+        if (parPending_) {
+            Flush();
+            cur_.insertBlock();
+            parPending_ = false;
+        }
+        const State& s = St();
+        const RunKey k{s.bold, s.italic, s.underline, s.font, s.size, s.colour};
+        if (!text_.isEmpty() && !(k == textKey_)) Flush();
+        textKey_ = k;
+        lastAlign_ = s.align;
+        textSinceBreak_ = true;
+    }
+
+    void Flush() {
+        if (text_.isEmpty()) return;
+        cur_.insertText(text_, FormatFor(textKey_));
+        text_.clear();
+    }
+
+    const QTextCharFormat& FormatFor(const RunKey& k) {
+        if (haveFormat_ && k == formatKey_) return format_;
+        QTextCharFormat f;
+        f.setFontWeight(k.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(k.italic);
+        f.setFontUnderline(k.underline);
+        const auto font = fonts_.find(k.font >= 0 ? k.font : deff_);
+        if (font != fonts_.end() && !font->second.isEmpty()) f.setFontFamilies({font->second});
+        if (k.size > 0) f.setFontPointSize(k.size / 2.0);
+        if (k.colour > 0 && static_cast<std::size_t>(k.colour) < colours_.size() && colours_[k.colour].isValid())
+            f.setForeground(colours_[k.colour]);
+        format_ = f;
+        formatKey_ = k;
+        haveFormat_ = true;
+        return format_;
+    }
+
+    // \par: the paragraph takes the alignment in effect now; the break itself
+    // waits for text, so the last mark of the document adds no empty paragraph.
+    void Paragraph() {
+        if (St().dest != Dest::Text) return;
+        if (high_) BeginText();
+        if (parPending_) { Flush(); cur_.insertBlock(); parPending_ = false; }
+        Flush();
+        ApplyAlign(St().align);
+        parPending_ = true;
+        textSinceBreak_ = false;
+    }
+
+    void ApplyAlign(Align a) {
+        static constexpr Qt::Alignment kQt[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
+        QTextBlockFormat bf = cur_.blockFormat();
+        if ((bf.alignment() & Qt::AlignHorizontal_Mask) == kQt[a]) return;
+        bf.setAlignment(kQt[a]);
+        cur_.setBlockFormat(bf);
+    }
+
+    void FontByte(unsigned char b) {
+        if (b == ';') {
+            if (fontEntry_ >= 0 && (fonts_.size() < kMaxFonts || fonts_.count(fontEntry_)))
+                fonts_[fontEntry_] = fontName_.trimmed();
+            fontEntry_ = -1;
+            fontName_.clear();
+            return;
+        }
+        if (b >= 0x20) FontChar(FromCp1252(b));
+    }
+
+    void FontChar(QChar c) {
+        if (c == QLatin1Char(';')) { FontByte(';'); return; }
+        if (fontName_.size() < kMaxFontName) fontName_.append(c);
+    }
+
+    void ResetColour() { red_ = green_ = blue_ = 0; colourGiven_ = false; }
+
+    void CommitColour() {
+        if (colours_.size() < kMaxColours) colours_.push_back(colourGiven_ ? QColor(red_, green_, blue_) : QColor());
+        ResetColour();
+    }
+
+    void Finish() {
+        if (high_) BeginText();
+        Flush();
+        if (parPending_) parPending_ = false;  // the document's last paragraph mark
+        else if (textSinceBreak_ && lastAlign_ != AlignL) ApplyAlign(lastAlign_);
+    }
+
+    const unsigned char* p_;
+    const unsigned char* end_;
+    QTextCursor& cur_;
+    std::vector<State> stack_;
+    std::size_t overflow_ = 0;
+    bool done_ = false;
+    int skip_ = 0;           // \u fallback characters still to pass over
+    char16_t high_ = 0;      // a high surrogate waiting for its low half
+
+    QString text_;           // the run not yet inserted
+    RunKey textKey_{};
+    bool parPending_ = false;
+    bool textSinceBreak_ = false;
+    Align lastAlign_ = AlignL;
+
+    std::unordered_map<int, QString> fonts_;
+    int deff_ = 0;
+    int fontEntry_ = -1;
+    QString fontName_;
+    std::vector<QColor> colours_;
+    int red_ = 0, green_ = 0, blue_ = 0;
+    bool colourGiven_ = false;
+
+    bool haveFormat_ = false;
+    RunKey formatKey_{};
+    QTextCharFormat format_;
+};
+
+}  // namespace
+
+bool LooksLikeRtf(const QByteArray& data) { return data.startsWith("{\\rtf"); }
+
+void ReadRtf(const QByteArray& data, QTextCursor& cursor) {
+    Reader reader(data, cursor);
+    reader.Run();
+}

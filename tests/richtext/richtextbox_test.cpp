@@ -1,0 +1,395 @@
+#include "RichTextBox.h"
+#include "helpers.h"
+#include "runtime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+void Select(RichTextBox& box, int start, int end) {
+    QTextCursor c = box.textCursor();
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+}
+
+void Caret(RichTextBox& box, int pos) { Select(box, pos, pos); }
+
+// "ab" plain, "cd" bold+italic+underline, "ef" plain, in one paragraph.
+void FillMixed(RichTextBox& box) {
+    QTextCursor c(box.document());
+    c.insertText("ab");
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    f.setFontItalic(true);
+    f.setFontUnderline(true);
+    c.insertText("cd", f);
+    c.insertText("ef", QTextCharFormat());
+}
+
+int RaisedNumber(const std::function<void()>& f, QString* description = nullptr) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        if (description) *description = e.Description;
+        return e.Number;
+    }
+    return 0;
+}
+
+class Files : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+// --- files
+
+TEST_F(Files, SaveAndLoadKeepTextAndEveryFormat) {
+    RichTextBox a;
+    QTextCursor c(a.document());
+    FillSample(c);
+    a.SaveFile(Path("doc.rtf"));
+    EXPECT_TRUE(ReadAll(Path("doc.rtf")).startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+
+    RichTextBox b;
+    QSignalSpy changed(&b, &RichTextBox::Change);
+    b.LoadFile(Path("doc.rtf"));
+    EXPECT_EQ(Describe(*b.document()), Describe(*a.document()));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(b.textCursor().position(), 0);
+    EXPECT_FALSE(b.document()->isUndoAvailable());  // a loaded file starts a fresh history
+}
+
+TEST_F(Files, LoadReplacesTheContent) {
+    RichTextBox box;
+    box.setPlainText("old text");
+    WriteAll(Path("n.rtf"), "{\\rtf1 new\\par}");
+    box.LoadFile(Path("n.rtf"));
+    EXPECT_EQ(box.toPlainText(), "new");
+}
+
+TEST_F(Files, PlainTextLoadsAsWindows1252) {
+    WriteAll(Path("plain.txt"), "caf\xe9 \x80 \x93quoted\x94\r\nsecond\rthird\nfourth {\\rtf1 not at the start}");
+    RichTextBox box;
+    box.LoadFile(Path("plain.txt"));
+    EXPECT_EQ(box.toPlainText(), QString::fromUtf8("caf\u00e9 \u20ac \u201cquoted\u201d\nsecond\nthird\nfourth {\\rtf1 not at the start}"));
+}
+
+TEST_F(Files, LoadFailuresRaiseAndKeepTheContent) {
+    RichTextBox box;
+    box.setPlainText("kept");
+    QString description;
+    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("missing.rtf")); }, &description), errFileNotFound);
+    EXPECT_TRUE(description.contains(Path("missing.rtf"))) << description.toStdString();
+    QDir(dir_.path()).mkdir("adir");
+    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("adir")); }, &description), errPathFileAccess);
+    EXPECT_TRUE(description.contains(Path("adir"))) << description.toStdString();
+    EXPECT_EQ(box.toPlainText(), "kept");
+}
+
+TEST_F(Files, SaveFailuresRaiseNamingTheFile) {
+    RichTextBox box;
+    box.setPlainText("text");
+    WriteAll(Path("plainfile"), "x");
+    QDir(dir_.path()).mkdir("adir");
+    const QString targets[] = {Path("no/such/dir/doc.rtf"), Path("plainfile/doc.rtf"), Path("adir")};
+    for (const QString& target : targets) {
+        QString description;
+        const int n = RaisedNumber([&] { box.SaveFile(target); }, &description);
+        EXPECT_TRUE(n == errPathNotFound || n == errPathFileAccess) << n << " " << target.toStdString();
+        EXPECT_TRUE(description.contains(target)) << description.toStdString();
+    }
+    EXPECT_EQ(ReadAll(Path("plainfile")), "x");
+    EXPECT_TRUE(QFileInfo(Path("adir")).isDir());
+}
+
+TEST_F(Files, SaveReplacesTheTargetByRenaming) {
+    // The old file is renamed over, not written into: its inode goes, no
+    // temporary file stays behind, and a reader holding the old file still
+    // sees the old text whole.
+    RichTextBox box;
+    box.setPlainText("new text");
+    const QString target = Path("doc.rtf");
+    WriteAll(target, "old text that is longer than the new one");
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &before), 0);
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+
+    box.SaveFile(target);
+
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(old.readAll(), "old text that is longer than the new one");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"doc.rtf"});
+    RichTextBox back;
+    back.LoadFile(target);
+    EXPECT_EQ(back.toPlainText(), "new text");
+}
+
+// --- text and markup of the selection
+
+TEST(Selection, TextAndLength) {
+    RichTextBox box;
+    box.setPlainText("one\ntwo");
+    Select(box, 2, 5);
+    EXPECT_EQ(box.SelLength(), 3);
+    EXPECT_EQ(box.SelText(), "e\r\nt");
+    box.setSelText("X\r\nY");
+    EXPECT_EQ(box.toPlainText(), "onX\nYwo");
+    EXPECT_EQ(box.textCursor().position(), 5);  // after what was set
+    EXPECT_EQ(box.SelLength(), 0);
+    Select(box, 0, 2);
+    box.setSelText("");  // Cut's second step
+    EXPECT_EQ(box.toPlainText(), "X\nYwo");
+}
+
+TEST(Selection, SelRtfCarriesFormattingIntoAnotherControl) {
+    RichTextBox a;
+    QTextCursor c(a.document());
+    FillSample(c);
+    const int n = a.document()->characterCount() - 1;
+    const std::pair<int, int> ranges[] = {{0, n}, {3, 12}, {20, 80}};
+    for (auto [s, e] : ranges) {
+        Select(a, s, e);
+        const QString markup = a.SelRTF();
+        EXPECT_TRUE(markup.startsWith("{\\rtf1\\ansi")) << markup.toStdString();
+        RichTextBox b;
+        b.setSelRTF(markup);
+        EXPECT_EQ(Describe(*b.document()), Describe(*a.document(), s, e)) << s << ".." << e;
+    }
+}
+
+TEST(Selection, SetSelRtfReplacesTheSelection) {
+    RichTextBox a;
+    FillMixed(a);
+    Select(a, 1, 5);  // "bcde"
+    const QString markup = a.SelRTF();
+    RichTextBox b;
+    b.setPlainText("[xx]");
+    Select(b, 1, 3);
+    QSignalSpy changed(&b, &RichTextBox::Change);
+    b.setSelRTF(markup);
+    EXPECT_EQ(b.toPlainText(), "[bcde]");
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(b.textCursor().position(), 5);
+    Select(b, 2, 4);
+    EXPECT_EQ(b.SelBold(), true);
+    Select(b, 1, 2);
+    EXPECT_EQ(b.SelBold(), false);
+}
+
+TEST(Selection, EmptySelectionGivesEmptyMarkupThatPastesNothing) {
+    RichTextBox a;
+    a.setPlainText("abc");
+    Caret(a, 1);
+    const QString markup = a.SelRTF();
+    EXPECT_TRUE(markup.startsWith("{\\rtf1")) << markup.toStdString();
+    EXPECT_TRUE(markup.endsWith("\\par\r\n}"));
+    a.setSelRTF(markup);
+    EXPECT_EQ(a.toPlainText(), "abc");
+}
+
+TEST(Selection, MarkupThatIsNotRtfIsInsertedAsText) {
+    RichTextBox box;
+    box.setPlainText("ab");
+    Caret(box, 1);
+    box.setSelRTF("{\\b not rtf}\r\nline");
+    EXPECT_EQ(box.toPlainText(), "a{\\b not rtf}\nlineb");
+}
+
+// --- character formats
+
+struct FlagProperty {
+    const char* name;
+    std::optional<bool> (RichTextBox::*get)() const;
+    void (RichTextBox::*set)(std::optional<bool>);
+};
+
+class CharacterFormat : public ::testing::TestWithParam<FlagProperty> {};
+
+TEST_P(CharacterFormat, ReadsWholeMixedAndCaret) {
+    const FlagProperty& p = GetParam();
+    RichTextBox box;
+    FillMixed(box);
+    const struct {
+        int start, end;
+        std::optional<bool> want;
+    } cases[] = {
+        {2, 4, true},           // all formatted
+        {0, 2, false},          // none
+        {1, 3, std::nullopt},   // mixed
+        {0, 6, std::nullopt},
+        {3, 3, true},           // caret after a formatted character
+        {1, 1, false},
+        {5, 6, false},
+    };
+    for (const auto& c : cases) {
+        Select(box, c.start, c.end);
+        EXPECT_EQ((box.*p.get)(), c.want) << c.start << ".." << c.end;
+    }
+}
+
+TEST_P(CharacterFormat, SettingAppliesToTheSelectionOnly) {
+    const FlagProperty& p = GetParam();
+    RichTextBox box;
+    box.setPlainText("abcdef");
+    Select(box, 1, 3);
+    (box.*p.set)(true);
+    EXPECT_EQ((box.*p.get)(), true);
+    Select(box, 0, 6);
+    EXPECT_EQ((box.*p.get)(), std::nullopt);
+    (box.*p.set)(std::nullopt);  // the toggle of a mixed selection: nothing changes
+    Select(box, 1, 3);
+    EXPECT_EQ((box.*p.get)(), true);
+    Select(box, 0, 1);
+    EXPECT_EQ((box.*p.get)(), false);
+    Select(box, 0, 6);
+    (box.*p.set)(false);
+    EXPECT_EQ((box.*p.get)(), false);
+    EXPECT_EQ(box.SelLength(), 6);  // the selection stays
+}
+
+TEST_P(CharacterFormat, WithoutSelectionItIsTheFormatForTyping) {
+    const FlagProperty& p = GetParam();
+    RichTextBox box;
+    box.setPlainText("ab");
+    Caret(box, 1);
+    QSignalSpy changed(&box, &RichTextBox::Change);
+    (box.*p.set)(true);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ((box.*p.get)(), true);
+    QTest::keyClicks(&box, "XY");
+    EXPECT_EQ(box.toPlainText(), "aXYb");
+    Select(box, 1, 3);
+    EXPECT_EQ((box.*p.get)(), true);
+    Select(box, 0, 1);
+    EXPECT_EQ((box.*p.get)(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, CharacterFormat,
+                         ::testing::Values(FlagProperty{"Bold", &RichTextBox::SelBold, &RichTextBox::setSelBold},
+                                           FlagProperty{"Italic", &RichTextBox::SelItalic, &RichTextBox::setSelItalic},
+                                           FlagProperty{"Underline", &RichTextBox::SelUnderline,
+                                                        &RichTextBox::setSelUnderline}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CharacterFormatEdge, ParagraphMarksAloneAreNotMixed) {
+    RichTextBox box;
+    FillMixed(box);
+    QTextCursor c(box.document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock();
+    c.insertText("gh", QTextCharFormat());
+    Select(box, 2, 7);  // "cdef" and the paragraph mark
+    EXPECT_EQ(box.SelBold(), std::nullopt);
+    Select(box, 4, 7);  // "ef" and the mark: plain
+    EXPECT_EQ(box.SelBold(), false);
+}
+
+// --- alignment
+
+TEST(Alignment, OverSeveralParagraphs) {
+    RichTextBox box;
+    box.setPlainText("first\nsecond\nthird\nfourth");
+    // Positions: first 0-5, second 6-12, third 13-18, fourth 19-25.
+    Select(box, 8, 15);  // second and third
+    box.setSelAlignment(2);
+    EXPECT_EQ(box.SelAlignment(), 2);
+    Caret(box, 2);
+    EXPECT_EQ(box.SelAlignment(), 0);
+    Caret(box, 14);
+    EXPECT_EQ(box.SelAlignment(), 2);
+    Select(box, 2, 10);
+    EXPECT_EQ(box.SelAlignment(), std::nullopt);
+    Caret(box, 20);
+    box.setSelAlignment(1);
+    EXPECT_EQ(box.SelAlignment(), 1);
+    Select(box, 0, 25);
+    EXPECT_EQ(box.SelAlignment(), std::nullopt);
+    box.setSelAlignment(std::nullopt);  // nothing changes
+    const std::optional<int> each[] = {0, 2, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        const QTextBlock b = box.document()->findBlockByNumber(i);
+        Caret(box, b.position());
+        EXPECT_EQ(box.SelAlignment(), each[i]) << i;
+    }
+    Select(box, 0, 25);
+    box.setSelAlignment(0);
+    EXPECT_EQ(box.SelAlignment(), 0);
+}
+
+TEST(Alignment, JustifiedReadsAsLeftAndBadCodesRaise) {
+    RichTextBox box;
+    box.setPlainText("x");
+    box.setAlignment(Qt::AlignJustify);
+    EXPECT_EQ(box.SelAlignment(), 0);
+    EXPECT_EQ(RaisedNumber([&] { box.setSelAlignment(3); }), errInvalidProperty);
+    EXPECT_EQ(RaisedNumber([&] { box.setSelAlignment(-1); }), errInvalidProperty);
+}
+
+// --- printing
+
+QStringList PrintedLines(const QString& pdf) {
+    QByteArray out;
+    EXPECT_TRUE(RunProgram("pdftotext", {pdf, "-"}, &out));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(out).split('\n')) {
+        const QString t = line.trimmed().remove(QChar('\f'));
+        if (!t.isEmpty()) lines << t;
+    }
+    // The page number Qt prints under each page.
+    if (!lines.isEmpty() && lines.last() == "1") lines.removeLast();
+    return lines;
+}
+
+TEST_F(Files, SelPrintPrintsTheSelectionOrEverything) {
+    if (!HaveProgram("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    RichTextBox box;
+    box.setPlainText("Alpha line\nBravo line\nCharlie line");
+    auto print = [this, &box](const QString& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Path(name));
+        box.SelPrint(&printer);
+        return PrintedLines(Path(name));
+    };
+    EXPECT_EQ(print("all.pdf"), (QStringList{"Alpha line", "Bravo line", "Charlie line"}));
+    Select(box, 6, 16);  // "line\nBravo"
+    EXPECT_EQ(print("sel.pdf"), (QStringList{"line", "Bravo"}));
+    EXPECT_EQ(box.SelLength(), 10);  // printing leaves the selection
+    EXPECT_EQ(RaisedNumber([&] { box.SelPrint(nullptr); }), errInvalidCall);
+}
+
+// --- events and the rest
+
+TEST(Events, ChangeAndSelChange) {
+    RichTextBox box;
+    QSignalSpy change(&box, &RichTextBox::Change);
+    QSignalSpy sel(&box, &RichTextBox::SelChange);
+    box.setSelText("abc");
+    EXPECT_GE(change.count(), 1);
+    const int changes = change.count();
+    sel.clear();
+    Select(box, 0, 2);
+    EXPECT_GE(sel.count(), 1);
+    EXPECT_EQ(change.count(), changes);  // moving the selection changes nothing
+    box.setSelBold(true);
+    EXPECT_GT(change.count(), changes);  // a format is a change of the content
+    EXPECT_EQ(box.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+}  // namespace

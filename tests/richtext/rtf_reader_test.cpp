@@ -1,0 +1,227 @@
+#include "helpers.h"
+#include "rtf_reader.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    QByteArray rtf;
+    QString text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReaderText, ReadsTheText) {
+    EXPECT_EQ(ReadText(GetParam().rtf), GetParam().text) << GetParam().rtf.toStdString();
+}
+
+const QString kOmega = QString(QChar(0x03A9));
+const QString kEuro = QString(QChar(0x20AC));
+const QString kBad = QString(QChar(0xFFFD));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderText,
+    ::testing::Values(
+        TextCase{"plain", "{\\rtf1 Hello}", "Hello"},
+        TextCase{"delimiter blank is eaten, the next is text", "{\\rtf1\\b Hello\\b0  world}", "Hello world"},
+        TextCase{"escaped specials", "{\\rtf1 a\\\\b\\{c\\}}", "a\\b{c}"},
+        TextCase{"hex in windows-1252", "{\\rtf1 caf\\'e9 \\'80\\'E9}", QString::fromUtf8("caf\u00e9 \u20ac\u00e9")},
+        TextCase{"hex escape before non-hex says nothing", "{\\rtf1 x\\'zzy}", "xzzy"},
+        TextCase{"hex escape cut by the end", "{\\rtf1 x\\'e", "xe"},
+        TextCase{"control bytes carry nothing", "{\\rtf1 a\\'00\\'07\x01 b}", "a b"},
+        TextCase{"raw 8-bit text in windows-1252", "{\\rtf1 caf\xe9 \x80}", QString::fromUtf8("caf\u00e9 \u20ac")},
+        TextCase{"unicode skips one fallback", "{\\rtf1 \\u937?\\u8364?x}", kOmega + kEuro + "x"},
+        TextCase{"uc2 skips two", "{\\rtf1\\uc2 \\u937??x}", kOmega + "x"},
+        TextCase{"uc0 skips none", "{\\rtf1\\uc0 \\u937 x}", kOmega + "x"},
+        TextCase{"hex fallback counts one", "{\\rtf1 \\u8364\\'80x}", kEuro + "x"},
+        TextCase{"control word fallback counts one", "{\\rtf1 \\u937\\par x}", kOmega + "x"},
+        TextCase{"bin fallback counts one", "{\\rtf1 \\u937\\bin2 ??x}", kOmega + "x"},
+        TextCase{"brace ends the skip", "{\\rtf1\\uc3 \\u937{}x}", kOmega + "x"},
+        TextCase{"uc belongs to its group", "{\\rtf1{\\uc2 \\u937??}\\u937?x}", kOmega + kOmega + "x"},
+        TextCase{"negative unicode and surrogate pair", "{\\rtf1 \\u-10179?\\u-8704?}", QString::fromUtf8("\U0001F600")},
+        TextCase{"lone high surrogate", "{\\rtf1 \\u55357?x}", kBad + "x"},
+        TextCase{"lone high surrogate at the end", "{\\rtf1 x\\u55357?}", "x" + kBad},
+        TextCase{"lone low surrogate", "{\\rtf1 \\u56832?x}", kBad + "x"},
+        TextCase{"unicode out of range", "{\\rtf1 \\u70000?\\u-2147483648?\\u99999999999999?x}", kBad + kBad + kBad + "x"},
+        TextCase{"frame marks are not text", "{\\rtf1 \\u64976?\\u65532?x}", kBad + kBad + "x"},
+        TextCase{"unicode paragraph separator", "{\\rtf1 a\\u8233?b}", "a\nb"},
+        TextCase{"bin skips its bytes", "{\\rtf1 a\\bin3 }{}b}", "ab"},
+        TextCase{"bin longer than the data", "{\\rtf1 a\\bin99999999999 xyz", "a"},
+        TextCase{"bin negative or bare", "{\\rtf1 a\\bin-5 b\\bin c}", "abc"},
+        TextCase{"tables and info are not text",
+                 "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
+                 "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}Body}",
+                 "Body"},
+        TextCase{"unknown ignorable destination", "{\\rtf1 a{\\*\\unknownthing junk{nested}\\par}b}", "ab"},
+        TextCase{"unknown control word", "{\\rtf1 a\\foo b\\bar-12 c}", "abc"},
+        TextCase{"over-long control word", "{\\rtf1 a\\" + QByteArray(5000, 'q') + "99 b}", "ab"},
+        TextCase{"paragraphs; the last mark ends the text", "{\\rtf1 one\\par two\\par}", "one\ntwo"},
+        TextCase{"empty paragraph inside", "{\\rtf1 one\\par\\par two}", "one\n\ntwo"},
+        TextCase{"empty paragraph at the end", "{\\rtf1 one\\par\\par}", "one\n"},
+        TextCase{"backslash newline is a paragraph", "{\\rtf1 a\\\nb\\\r\nc}", "a\nb\nc"},
+        TextCase{"line ends are not text", "{\\rtf1 a\r\nb\nc\rd}", "abcd"},
+        TextCase{"breaks and spaces", "{\\rtf1 a\\line b\\tab c\\~d\\_e\\-f\tg}",
+                 QString("a") + QChar(0x2028) + "b\tc" + QChar(0xA0) + "d" + QChar(0x2011) + "ef\tg"},
+        TextCase{"symbol words", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}",
+                 QString::fromUtf8("\u2014\u2013\u2022\u2018\u2019\u201c\u201d")},
+        TextCase{"upr takes the unicode half", "{\\rtf1 {\\upr{ansi}{\\*\\ud{uni}}}}", "uni"},
+        TextCase{"field result without instruction", "{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt{link}}}}", "link"},
+        TextCase{"hidden text", "{\\rtf1 a{\\v hidden}b\\v c\\v0 d}", "abd"},
+        TextCase{"pictures are skipped", "{\\rtf1 a{\\pict\\pngblip 89504e47}b}", "ab"},
+        TextCase{"table cells and rows", "{\\rtf1 a\\cell b\\cell\\row c}", "a\tb\t\nc"},
+        TextCase{"page and section breaks", "{\\rtf1 a\\page b\\sect c}", "a\nb\nc"},
+        TextCase{"stray closing brace ends the document", "{\\rtf1 a}}b", "a"},
+        TextCase{"missing closing braces", "{\\rtf1 a{\\b b", "ab"},
+        TextCase{"font table text stays there", "{\\rtf1{\\fonttbl{\\f0 Caf\\'e9 \\{x\\};}}ok}", "ok"},
+        TextCase{"empty document", "{\\rtf1}", ""}));
+
+// Formats, read back from the document.
+struct TextRun {
+    QString text;
+    QTextCharFormat format;
+};
+
+std::vector<TextRun> Runs(const QTextDocument& doc) {
+    std::vector<TextRun> runs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) runs.push_back({it.fragment().text(), it.fragment().charFormat()});
+    return runs;
+}
+
+TEST(ReaderFormats, CharacterFormatsFollowGroupsAndPlain) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    ReadRtf("{\\rtf1\\deff0{\\fonttbl{\\f0 Alpha;}{\\f1\\froman Beta;}}{\\colortbl;\\red255\\green0\\blue0;}"
+            "\\f1\\fs40\\cf1\\b bold{\\i both}\\plain plain{\\ul u}{\\ul\\ulnone n}{\\uldb d}\\b\\b0 x}",
+            c);
+    const auto runs = Runs(doc);
+    ASSERT_EQ(runs.size(), 7u);
+    EXPECT_EQ(runs[0].text, "bold");
+    EXPECT_EQ(runs[0].format.fontWeight(), QFont::Bold);
+    EXPECT_FALSE(runs[0].format.fontItalic());
+    EXPECT_EQ(runs[0].format.fontFamilies().toStringList(), QStringList{"Beta"});
+    EXPECT_EQ(runs[0].format.fontPointSize(), 20.0);
+    EXPECT_EQ(runs[0].format.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(runs[1].text, "both");
+    EXPECT_TRUE(runs[1].format.fontItalic());
+    EXPECT_EQ(runs[1].format.fontWeight(), QFont::Bold);
+    EXPECT_EQ(runs[2].text, "plain");
+    EXPECT_EQ(runs[2].format.fontWeight(), QFont::Normal);
+    EXPECT_EQ(runs[2].format.fontFamilies().toStringList(), QStringList{"Alpha"});  // \plain goes back to \deff
+    EXPECT_FALSE(runs[2].format.hasProperty(QTextFormat::FontPointSize));
+    EXPECT_FALSE(runs[2].format.hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_EQ(runs[3].text, "u");
+    EXPECT_TRUE(runs[3].format.fontUnderline());
+    EXPECT_EQ(runs[4].text, "n");
+    EXPECT_FALSE(runs[4].format.fontUnderline());
+    EXPECT_EQ(runs[5].text, "d");  // \uldb underlines too
+    EXPECT_TRUE(runs[5].format.fontUnderline());
+    EXPECT_EQ(runs[6].text, "x");  // the groups' formats have ended; \b\b0 leaves nothing bold
+    EXPECT_FALSE(runs[6].format.fontUnderline());
+    EXPECT_EQ(runs[6].format.fontWeight(), QFont::Normal);
+}
+
+TEST(ReaderFormats, UndeclaredFontsAndColoursFallBack) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    ReadRtf("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}\\f2147483647\\cf99999999999 x\\cf-3 y\\fs0 z\\fs999999999 w}", c);
+    const auto runs = Runs(doc);
+    ASSERT_FALSE(runs.empty());
+    for (const TextRun& r : runs) {
+        EXPECT_TRUE(r.format.fontFamilies().toStringList().isEmpty()) << r.text.toStdString();
+        EXPECT_FALSE(r.format.hasProperty(QTextFormat::ForegroundBrush)) << r.text.toStdString();
+    }
+    EXPECT_EQ(runs.back().text, "w");
+    EXPECT_EQ(runs.back().format.fontPointSize(), 1638.0);  // saturated to the largest size
+}
+
+TEST(ReaderFormats, ParagraphAlignmentAppliesAtTheParagraphMark) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    // \qr after the text still aligns its paragraph; pandoc-style grouped paragraphs too.
+    ReadRtf("{\\rtf1\\pard\\qc c\\par\\pard r\\qr\\par{\\pard\\qj j\\par}{\\pard\\ql l\\par}\\qc tail}", c);
+    QStringList got;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment();
+        got << b.text() + ((a & Qt::AlignHCenter) ? ":C" : (a & Qt::AlignRight) ? ":R" : (a & Qt::AlignJustify) ? ":J" : ":L");
+    }
+    EXPECT_EQ(got, (QStringList{"c:C", "r:R", "j:J", "l:L", "tail:C"}));
+}
+
+TEST(ReaderFormats, InsertsAtTheCursorInsideExistingText) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText("[]");
+    c.setPosition(1);
+    ReadRtf("{\\rtf1 one\\par two}", c);
+    EXPECT_EQ(doc.toPlainText(), "[one\ntwo]");
+    EXPECT_EQ(c.position(), 8);  // after what was inserted
+}
+
+// Hostile input: each loads without a crash or hang and yields no more text
+// than the data holds.
+struct HostileCase {
+    const char* name;
+    QByteArray rtf;
+    QString text;  // the text expected, or "*" for "anything bounded"
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+QByteArray Repeat(const QByteArray& s, int n) { return s.repeated(n); }
+
+QByteArray Noise(int n) {
+    QByteArray out("{\\rtf1 ");
+    quint32 x = 12345;
+    const char alphabet[] = "{}\\'*abcdefu0123456789- ;\r\n\x80\xff";
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        out += alphabet[(x >> 16) % (sizeof alphabet - 1)];
+    }
+    return out;
+}
+
+class ReaderHostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(ReaderHostile, LoadsBounded) {
+    const HostileCase& h = GetParam();
+    const QString text = ReadText(h.rtf);
+    EXPECT_LE(text.size(), h.rtf.size());
+    if (h.text != "*") {
+        EXPECT_EQ(text, h.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderHostile,
+    ::testing::Values(
+        HostileCase{"a million opening braces", "{\\rtf1" + Repeat("{", 1000000) + "x", "x"},
+        HostileCase{"deep nesting flattened, closed again",
+                    "{\\rtf1" + Repeat("{", 100000) + "deep" + Repeat("}", 100000) + "after}", "deepafter"},
+        HostileCase{"only closing braces", Repeat("}", 1000), ""},
+        HostileCase{"ends after a backslash", "{\\rtf1 a\\", "a"},
+        HostileCase{"ends in a control word", "{\\rtf1 a\\u", "a"},
+        HostileCase{"ends in a parameter sign", "{\\rtf1 a\\u-", "a"},  // the sign is the fallback
+        HostileCase{"ends in bin", "{\\rtf1 a\\bin", "a"},
+        HostileCase{"ends in a hex escape", "{\\rtf1 a\\'", "a"},
+        HostileCase{"ends in a skipped destination", "{\\rtf1 a{\\*\\x b", "a"},
+        HostileCase{"huge parameter digits", "{\\rtf1\\fs" + Repeat("9", 100000) + " x}", "x"},
+        HostileCase{"huge uc skips to the end of the group", "{\\rtf1{\\uc999999999 \\u65 abc}d}", "Ad"},
+        HostileCase{"many colours", "{\\rtf1{\\colortbl" + Repeat("\\red1;", 100000) + "}\\cf99999 x}", "x"},
+        HostileCase{"many fonts", "{\\rtf1{\\fonttbl" + Repeat("{\\f7 F;}", 50000) + "{\\f8 G;}" + Repeat("\\f9 H;", 50000) + "}x}", "x"},
+        HostileCase{"long font name", "{\\rtf1{\\fonttbl{\\f0 " + Repeat("N", 1000000) + ";}}\\f0 x}", "x"},
+        HostileCase{"many paragraphs", "{\\rtf1 " + Repeat("\\par", 100000) + "}", QString(99999, QLatin1Char('\n'))},
+        HostileCase{"NUL bytes", QByteArray("{\\rtf1 a\0b\0\0c}", 13), "abc"},
+        HostileCase{"surrogates in a row", "{\\rtf1 " + Repeat("\\u55357?", 1000) + "}", QString(1000, QChar(0xFFFD))},
+        HostileCase{"noise", Noise(1 << 20), "*"}));
+
+}  // namespace
