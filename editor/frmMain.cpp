@@ -17,7 +17,7 @@ frmMain::frmMain() {
     setCaption(QStringLiteral("Quindle"));
     setWindowIcon(QIcon(QStringLiteral(":/icon16.png")));
 
-    dlgCommonDialog = new CommonDialog;
+    dlgCommonDialog = new CommonDialog(this, QStringLiteral("dlgCommonDialog"));
     sbStatusBar = new StatusBar(this, QStringLiteral("sbStatusBar"), this, 270);
 
     imlToolbarIcons = new ImageList(this, QStringLiteral("imlToolbarIcons"));
@@ -114,7 +114,6 @@ frmMain::frmMain() {
 
 frmMain::~frmMain() {
     delete FileSystem;
-    delete dlgCommonDialog;
 }
 
 namespace {

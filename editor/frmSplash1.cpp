@@ -29,8 +29,8 @@ frmSplash1::frmSplash1() {
 
     struct Credit { const char* text; double left, top; };
     const Credit credits[4] = {
-        {"Written by", 2760, 4080},
-        {"the Quindle developers", 3600, 4080},
+        {"Author:", 2760, 4080},
+        {"Quindle developers", 3600, 4080},
         {"Mail:", 2760, 4320},
         {"quindle@example.org", 3600, 4320},
     };

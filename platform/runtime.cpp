@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -94,6 +95,10 @@ QString CStr(float value) {
     if (v == std::floor(v) && std::fabs(v) < 1e15)
         return QString::number(static_cast<long long>(v));
     return QLocale::system().toString(v, 'g', 7);
+}
+
+void ChDir(const QString& path) {
+    if (path.isEmpty() || !QDir::setCurrent(path)) Raise(errPathNotFound, QStringLiteral("Path not found: %1").arg(path));
 }
 
 namespace {

@@ -68,6 +68,9 @@ short CIntLeading(const QString& text);   // leading number of the text, 0 if no
 QString CStr(float value);                // decimal text of a single, digits only when whole
 short RoundHalfEven16(double value);      // error 6 outside -32768..32767
 
+// Makes a directory the current one; error 76 when it cannot be.
+void ChDir(const QString& path);
+
 // 1440 twips per logical inch.
 double TwipsPerPixelX();
 double TwipsPerPixelY();

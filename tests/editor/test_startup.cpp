@@ -171,6 +171,12 @@ TEST_F(EditorTest, CaptionBarsAndChecksAtStart) {
     EXPECT_FALSE(main->sbStatusBar->PanelText(2).isEmpty());
     EXPECT_FALSE(main->sbStatusBar->PanelText(3).isEmpty());
     EXPECT_TRUE(MessageBoxes().empty());
+    // The controls that are not menus or the toolbar are listed with their kinds.
+    QStringList others;
+    for (Control* c : main->Controls)
+        if (c->TypeName != "Menu") others << c->Name + ":" + c->TypeName;
+    EXPECT_EQ(others, (QStringList{"dlgCommonDialog:CommonDialog", "sbStatusBar:StatusBar",
+                                   "imlToolbarIcons:ImageList", "tbToolBar:Toolbar"}));
 }
 
 // A small window of our own for the rules of the resource texts.
