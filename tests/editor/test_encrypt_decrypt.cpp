@@ -184,13 +184,6 @@ protected:
             }
         }
     }
-
-    // The plain text the rich-text control makes of a file, or nothing when it cannot load one.
-    static std::optional<QString> loadedText(const QString& path) {
-        RichTextBox probe;
-        if (!Ignore([&] { probe.LoadFile(path); })) return std::nullopt;
-        return probe.toPlainText();
-    }
 };
 
 }  // namespace
@@ -200,14 +193,21 @@ TEST_F(CryptTest, EncryptThenDecryptGivesBackTheDocument) {
     Start();
     ProgressWatch progress;
     const QString plain = file("letter.rtf"), coded = file("letter.zrn"), back = file("letter2.rtf");
-    openSaved(plain, kDocument);
-    // Unsaved changes are not part of the source.
+    main->ActiveDocument()->rtfText->setPlainText(QStringLiteral("Hello world."));
+    DialogAnswer saveAs;
+    saveAs.fileName = plain;
+    script.push_back(saveAs);
+    main->mnuFileSaveAs->action()->trigger();
+    ASSERT_EQ(main->ActiveDocument()->Caption(), plain);
+    const QByteArray document = readAll(plain);
+    // Changes not saved are not part of the source.
     main->ActiveDocument()->rtfText->setPlainText(QStringLiteral("not saved"));
 
+    asked.clear();
     answer(coded, QStringLiteral("k3y"));
     encrypt();
-    EXPECT_EQ(readAll(coded), byHand("ZARN1", kDocument, "k3y"));
-    EXPECT_NE(readAll(coded), kDocument);
+    EXPECT_EQ(readAll(coded), byHand("ZARN1", document, "k3y"));
+    EXPECT_NE(readAll(coded), document);
     expectOnlyMessage("Finished Encrypting", vbInformation);
     EXPECT_EQ(captions(), QStringList({plain, coded}));
     ASSERT_NE(main->ActiveDocument(), nullptr);
@@ -218,16 +218,15 @@ TEST_F(CryptTest, EncryptThenDecryptGivesBackTheDocument) {
 
     asked.clear();
     answer(back, QStringLiteral("k3y"));
-    decrypt();  // from the encrypted file's window
-    EXPECT_EQ(readAll(back), kDocument);
+    // From the encrypted file's window, by the toolbar button this time.
+    main->tbToolBar_ButtonClick(main->tbToolBar->Buttons(QStringLiteral("Decrypt")));
+    EXPECT_EQ(readAll(back), document);
     EXPECT_EQ(readAll(back), byHand("ZARN2", readAll(coded), "k3y"));
     expectOnlyMessage("Finished Decrypting", vbInformation);
     EXPECT_EQ(captions(), QStringList({plain, coded, back}));
     expectTiledSideBySide();
     EXPECT_EQ(startEntries(), QStringList());
-    if (const auto text = loadedText(plain)) {
-        EXPECT_EQ(main->ActiveDocument()->rtfText->toPlainText(), *text);
-    }
+    EXPECT_EQ(main->ActiveDocument()->rtfText->toPlainText(), QStringLiteral("Hello world."));
 
     // The result windows were not counted as new documents.
     main->OpenNewDocument();
