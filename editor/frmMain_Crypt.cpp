@@ -1,8 +1,169 @@
+// Encrypt and Decrypt: the user picks a destination and types a key; the
+// source file is staged in the start directory, run through ZARN1 or ZARN2 and
+// the result copied to the destination and opened in a new window.
 #include "frmMain.h"
+
+#include "CommonDialog.h"
+#include "FileSystem.h"
+#include "RichTextBox.h"
+#include "Shell.h"
+#include "dialogs.h"
+#include "frmDocument.h"
+#include "frmProgress.h"
+#include "runtime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// What tells Encrypt and Decrypt apart.
+struct CryptKind {
+    bool clearFileName;  // Decrypt offers the dialog's last name again
+    const char* dialogTitle;
+    const char* keyTitle;
+    const char* commandHead;
+    const char* finished;
+    const char* failed;
+    std::unique_ptr<ProgressWindow> (*progress)();
+    void (frmMain::*runTool)(const QString&, const QString&, const QString&);
+};
+
+const CryptKind kEncrypt = {
+    true, "Encrypt To ", "Encryption Key", "ZARN1 ", "Finished Encrypting", "Encrypting Failed",
+    [] { return std::unique_ptr<ProgressWindow>(new frmEncrypt); }, &frmMain::EncryptWithTool,
+};
+const CryptKind kDecrypt = {
+    false, "Decrypt To ", "Decryption Key", "ZARN2 ", "Finished Decrypting", "Decrypting Failed",
+    [] { return std::unique_ptr<ProgressWindow>(new frmDecrypt); }, &frmMain::DecryptWithTool,
+};
+
+void ChangeDirectory(const QString& path) {
+    if (!QDir::setCurrent(path)) Raise(errPathNotFound);
+}
+
+// Rounds half to even into the 32-bit range (the inner size in twips easily
+// passes 32767); error 6 outside it.
+long RoundHalfEven32(double value) {
+    const double r = std::nearbyint(value);  // default rounding mode: half to even
+    if (!(r >= INT_MIN && r <= INT_MAX)) Raise(errOverflow);
+    return static_cast<long>(r);
+}
+
+// Blanks only: a tab or any other character at either end stays.
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == QLatin1Char(' ')) ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
+    return text.mid(first, last - first);
+}
+
+// The last three characters, whatever they are; a shorter path whole.
+QString Tail3(const QString& path) { return path.right(3); }
+
+void RunCommand(frmMain& main, const CryptKind& kind) {
+    if (!main.ActiveForm()) return;
+
+    CommonDialog& dlg = *main.dlgCommonDialog;
+    if (kind.clearFileName) dlg.FileName = QString();
+    dlg.DialogTitle = QString::fromLatin1(kind.dialogTitle);
+    dlg.CancelError = false;
+    dlg.Filter = QStringLiteral("All Files (*.*)|*.*");
+    dlg.ShowSave();
+    const QString destination = dlg.FileName;
+    if (destination.isEmpty()) return;
+
+    // Choosing a file in the dialog may have moved the current directory.
+    ChangeDirectory(main.dirname);
+
+    const long x = RoundHalfEven32(main.ScaleWidth()) / 2;
+    const long y = RoundHalfEven32(main.ScaleHeight()) / 2;
+    const QString key = TrimBlanks(InputBox(QStringLiteral("Enter the Key:"), QString::fromLatin1(kind.keyTitle),
+                                            QString(), static_cast<double>(x), static_cast<double>(y), true));
+    if (key.isEmpty()) return;
+
+    Form* active = main.ActiveForm();
+    if (!active) Raise(errNoObject);
+    const QString source = active->Caption();
+
+    (main.*kind.runTool)(source, destination, key);
+
+    // The result opens whatever the tool achieved; each step on its own.
+    frmDocument* doc = nullptr;
+    Ignore([&] { doc = new frmDocument(&main); });
+    auto withDoc = [&](auto step) {
+        Ignore([&] {
+            if (!doc) Raise(errNoObject);
+            step(*doc);
+        });
+    };
+    withDoc([&](frmDocument& d) { d.rtfText->LoadFile(destination); });
+    withDoc([&](frmDocument& d) { d.setCaption(destination); });
+    withDoc([&](frmDocument& d) { d.Show(); });
+    Ignore([&] { main.Arrange(vbTileVertical); });
+}
+
+FileSystemObject& FileSystemOf(frmMain& main) {
+    if (!main.FileSystem) main.FileSystem = new FileSystemObject;
+    return *main.FileSystem;
+}
+
+void RunTool(frmMain& main, const CryptKind& kind, const QString& source, const QString& destination,
+             const QString& key) {
+    const QString temp1 = QStringLiteral("TEMP1.") + Tail3(source);
+    const QString temp2 = QStringLiteral("TEMP2.") + Tail3(destination);
+    const QString dir = main.dirname;
+
+    Ignore([&] { ChangeDirectory(dir); });
+    const bool staged = Ignore([&] { FileSystemOf(main).CopyFile(source, dir + QLatin1Char('/') + temp1, true); });
+    Ignore([&] { ChangeDirectory(dir); });
+
+    // Without the staged copy the tool would read nothing, or a leftover of an
+    // earlier request: it is not started.
+    long task = 0;
+    if (staged)
+        Ignore([&] { task = Shell(QString::fromLatin1(kind.commandHead) + temp1 + QLatin1Char(' ') + temp2 +
+                                      QLatin1Char(' ') + key,
+                                  vbHide); });
+    Ignore([&] {
+        if (task == 0) Raise(errInvalidCall);
+        AppActivate(task);
+    });
+    Ignore([&] { kind.progress()->Show(vbModal); });
+
+    // Only a tool that ran to status 0 has written the whole result, and it
+    // empties the result file on opening, so what it left is fresh.
+    int status = -1;
+    Ignore([&] {
+        if (task != 0) status = WaitForTask(task);
+    });
+    const bool succeeded = status == 0 && QFileInfo(dir + QLatin1Char('/') + temp2).isFile();
+
+    if (succeeded) {
+        Ignore([&] { MsgBox(QString::fromLatin1(kind.finished), vbInformation, QStringLiteral("Quindle")); });
+        Ignore([&] { FileSystemOf(main).CopyFile(dir + QLatin1Char('/') + temp2, destination, true); });
+    } else {
+        Ignore([&] { MsgBox(QString::fromLatin1(kind.failed), vbCritical, QStringLiteral("Quindle")); });
+    }
+    Ignore([&] { FileSystemOf(main).DeleteFile(temp1, false); });
+    Ignore([&] { FileSystemOf(main).DeleteFile(temp2, false); });
+}
+
+}  // namespace
 
 void frmMain::mnuEncrypt_Click() { RunEncryptCommand(); }
 void frmMain::mnuDecrypt_Click() { RunDecryptCommand(); }
-void frmMain::RunEncryptCommand() {}
-void frmMain::RunDecryptCommand() {}
-void frmMain::EncryptWithTool(const QString&, const QString&, const QString&) {}
-void frmMain::DecryptWithTool(const QString&, const QString&, const QString&) {}
+
+void frmMain::RunEncryptCommand() { RunCommand(*this, kEncrypt); }
+void frmMain::RunDecryptCommand() { RunCommand(*this, kDecrypt); }
+
+void frmMain::EncryptWithTool(const QString& source, const QString& destination, const QString& key) {
+    RunTool(*this, kEncrypt, source, destination, key);
+}
+
+void frmMain::DecryptWithTool(const QString& source, const QString& destination, const QString& key) {
+    RunTool(*this, kDecrypt, source, destination, key);
+}
