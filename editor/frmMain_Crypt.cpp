@@ -12,10 +12,8 @@
 #include "frmProgress.h"
 #include "runtime.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <climits>
-#include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -41,18 +39,6 @@ const CryptKind kDecrypt = {
     [] { return std::unique_ptr<ProgressWindow>(new frmDecrypt); }, &frmMain::DecryptWithTool,
 };
 
-void ChangeDirectory(const QString& path) {
-    if (!QDir::setCurrent(path)) Raise(errPathNotFound);
-}
-
-// Rounds half to even into the 32-bit range (the inner size in twips easily
-// passes 32767); error 6 outside it.
-long RoundHalfEven32(double value) {
-    const double r = std::nearbyint(value);  // default rounding mode: half to even
-    if (!(r >= INT_MIN && r <= INT_MAX)) Raise(errOverflow);
-    return static_cast<long>(r);
-}
-
 // Blanks only: a tab or any other character at either end stays.
 QString TrimBlanks(const QString& text) {
     qsizetype first = 0, last = text.size();
@@ -77,10 +63,11 @@ void RunCommand(frmMain& main, const CryptKind& kind) {
     if (destination.isEmpty()) return;
 
     // Choosing a file in the dialog may have moved the current directory.
-    ChangeDirectory(main.dirname);
+    ChDir(main.dirname);
 
-    const long x = RoundHalfEven32(main.ScaleWidth()) / 2;
-    const long y = RoundHalfEven32(main.ScaleHeight()) / 2;
+    // The inner size in twips easily passes 32767: rounded in the 32-bit range.
+    const std::int32_t x = RoundHalfEven32(main.ScaleWidth()) / 2;
+    const std::int32_t y = RoundHalfEven32(main.ScaleHeight()) / 2;
     const QString key = TrimBlanks(InputBox(QStringLiteral("Enter the Key:"), QString::fromLatin1(kind.keyTitle),
                                             QString(), static_cast<double>(x), static_cast<double>(y), true));
     if (key.isEmpty()) return;
@@ -117,9 +104,9 @@ void RunTool(frmMain& main, const CryptKind& kind, const QString& source, const 
     const QString temp2 = QStringLiteral("TEMP2.") + Tail3(destination);
     const QString dir = main.dirname;
 
-    Ignore([&] { ChangeDirectory(dir); });
+    Ignore([&] { ChDir(dir); });
     const bool staged = Ignore([&] { FileSystemOf(main).CopyFile(source, dir + QLatin1Char('/') + temp1, true); });
-    Ignore([&] { ChangeDirectory(dir); });
+    Ignore([&] { ChDir(dir); });
 
     // Without the staged copy the tool would read nothing, or a leftover of an
     // earlier request: it is not started.

@@ -58,6 +58,12 @@ short RoundHalfEven16(double value) {
     return static_cast<short>(r);
 }
 
+std::int32_t RoundHalfEven32(double value) {
+    const double r = std::nearbyint(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Raise(errOverflow);
+    return static_cast<std::int32_t>(r);
+}
+
 float CSng(const QString& text) {
     double v = 0;
     if (!parseWhole(text, v)) Raise(errTypeMismatch);

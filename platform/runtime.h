@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -67,6 +68,7 @@ short CInt(const QString& text);          // whole text, rounded half to even; 1
 short CIntLeading(const QString& text);   // leading number of the text, 0 if none; 6 on overflow
 QString CStr(float value);                // decimal text of a single, digits only when whole
 short RoundHalfEven16(double value);      // error 6 outside -32768..32767
+std::int32_t RoundHalfEven32(double value);  // error 6 outside the 32-bit range
 
 // Makes a directory the current one; error 76 when it cannot be.
 void ChDir(const QString& path);
