@@ -11,15 +11,6 @@
 #include <QPushButton>
 #include <cstring>
 
-namespace {
-QFont designFont(const QString& family, double points, bool bold) {
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-}  // namespace
-
 frmAbout::frmAbout() {
     setCaption(QStringLiteral("Quindle"));
     setWindowIcon(QIcon(QStringLiteral(":/icon16.png")));
@@ -30,13 +21,13 @@ frmAbout::frmAbout() {
     CenterOnOwner = true;
 
     const QColor black(0, 0, 0), white(255, 255, 255), blue(0, 0, 255), grey(0x80, 0x80, 0x80);
-    const QFont sans = designFont(QStringLiteral("MS Sans Serif"), 8.25, true);
+    const QFont sans = DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true);
 
     Picture1 = new PictureBox(this, QStringLiteral("Picture1"), QPixmap(QStringLiteral(":/about.png")), 120, 120,
                               1335, 2775);
     lblTitle = new Label(this, QStringLiteral("lblTitle"), QStringLiteral("Quindle"), 1680, 360);
     lblTitle->Tag = QStringLiteral("1056");
-    lblTitle->setFont(designFont(QStringLiteral("PanRoman"), 15.75, true));
+    lblTitle->setFont(DesignFont(QStringLiteral("PanRoman"), 15.75, true));
     lblTitle->setColors(black, white);
 
     lblVersion = new Label(this, QStringLiteral("lblVersion"), QStringLiteral("Version 1.0"), 1680, 780);

@@ -1,14 +1,5 @@
 #include "frmSplash1.h"
 
-namespace {
-QFont designFont(const QString& family, double points, bool bold) {
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-}  // namespace
-
 frmSplash1::frmSplash1() {
     setBorderless(true);
     setFixedInnerSize(6000, 4710);
@@ -21,10 +12,10 @@ frmSplash1::frmSplash1() {
 
     const QColor black(0, 0, 0), white(255, 255, 255), blue(0, 0, 255);
     Label1 = new Label(this, QStringLiteral("Label1"), QStringLiteral("Quindle"), 1920, 720);
-    Label1->setFont(designFont(QStringLiteral("PanRoman"), 15.75, true));
+    Label1->setFont(DesignFont(QStringLiteral("PanRoman"), 15.75, true));
     Label1->setColors(black, white);
     Label3 = new Label(this, QStringLiteral("Label3"), QStringLiteral("Version 1.0"), 960, 2640);
-    Label3->setFont(designFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    Label3->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 9.75, true));
     Label3->setColors(black, white);
 
     struct Credit { const char* text; double left, top; };

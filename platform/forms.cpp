@@ -826,6 +826,13 @@ void ProgressBar::sync() {
     bar_->setValue(static_cast<int>(std::lround(1000.0 * (value_ - min_) / (max_ - min_))));
 }
 
+QFont DesignFont(const QString& family, double points, bool bold) {
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
 // ---------------------------------------------------------------- string table
 
 QString LoadResString(int id) {

@@ -406,5 +406,9 @@ private:
     float min_ = 0, max_ = 100, value_ = 0;
 };
 
+// A font as a window's design names it; a family the machine lacks is matched
+// to the nearest one it has.
+QFont DesignFont(const QString& family, double points, bool bold);
+
 // The program's string table; raises error 326 for a number it lacks.
 QString LoadResString(int id);
