@@ -136,7 +136,9 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
         if (n == 0) break;
         if (!writeAll(out.get(), buffer.constData(), static_cast<size_t>(n))) fail(errno);
     }
-    if (::fchmod(out.get(), srcSt.st_mode & 07777) != 0) fail(errno);
+    // The copy keeps the source's permissions but is always writable by its
+    // owner: a staged copy of a read-only file can be replaced and removed.
+    if (::fchmod(out.get(), (srcSt.st_mode & 07777) | S_IWUSR) != 0) fail(errno);
     if (::close(out.release()) != 0) fail(errno);
     if (::rename(tmpl.constData(), dst.constData()) != 0) fail(errno);
 }

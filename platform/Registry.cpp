@@ -55,10 +55,10 @@ QByteArray fold(const QByteArray& text) {
 // Drops empty components, so "a\\b\" and "a\b" name the same key.
 QByteArray normalizePath(const QByteArray& path) {
     QByteArray out;
-    for (const QByteArray& part : path.split('\\')) {
-        if (part.isEmpty()) continue;
+    for (const QByteArray& component : path.split('\\')) {
+        if (component.isEmpty()) continue;
         if (!out.isEmpty()) out += '\\';
-        out += part;
+        out += component;
     }
     return fold(out);
 }

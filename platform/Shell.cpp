@@ -142,13 +142,21 @@ void sendMessage(int fd, char tag, int value) {
 long Shell(const QString& commandLine, int windowStyle) {
     if (windowStyle < 0 || windowStyle > 6) Raise(errInvalidCall);
     if (commandLine.contains(QChar(0))) Raise(errInvalidCall);
-    const qsizetype blank = commandLine.indexOf(QLatin1Char(' '));
-    QString programName = blank < 0 ? commandLine : commandLine.left(blank);
-    programName.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QByteArray tail = blank < 0 ? QByteArray() : ToCp1252(commandLine.mid(blank + 1));
-    if (programName.isEmpty()) Raise(errFileNotFound);
-    const QByteArray program = findProgram(QFile::encodeName(programName));
+    // The name runs to the first blank. As the platform does for a name given
+    // without quotes, a run up to a later blank is tried when that one is not
+    // found, so a program in a directory with a blank in its name starts.
+    qsizetype blank = commandLine.indexOf(QLatin1Char(' '));
+    QByteArray program;
+    for (;;) {
+        QString programName = blank < 0 ? commandLine : commandLine.left(blank);
+        programName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!programName.isEmpty() && !programName.endsWith(QLatin1Char(' ')))
+            program = findProgram(QFile::encodeName(programName));
+        if (!program.isEmpty() || blank < 0 || programName.isEmpty()) break;
+        blank = commandLine.indexOf(QLatin1Char(' '), blank + 1);
+    }
     if (program.isEmpty()) Raise(errFileNotFound);
+    const QByteArray tail = blank < 0 ? QByteArray() : ToCp1252(commandLine.mid(blank + 1));
 
     const bool hidden = windowStyle == vbHide;
     QByteArray arg1 = tail;

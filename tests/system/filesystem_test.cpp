@@ -70,12 +70,17 @@ TEST_F(FileSystemTest, CopyFailuresAndTheirNumbers) {
     EXPECT_FALSE(QFileInfo::exists(path("dst")));
 }
 
-TEST_F(FileSystemTest, CopyKeepsTheSourcesReadOnlyMarkAndWillNotReplaceAReadOnlyFile) {
+TEST_F(FileSystemTest, CopyOfAReadOnlyFileIsWritableAndAReadOnlyFileIsNotReplaced) {
     writeBytes(path("src"), "first");
     ASSERT_EQ(::chmod(QFile::encodeName(path("src")).constData(), 0444), 0);
     fso.CopyFile(path("src"), path("copy"));
-    EXPECT_EQ(modeOf("copy"), 0444u);
+    EXPECT_EQ(modeOf("copy"), 0644u);
+    fso.CopyFile(path("src"), path("copy"));  // a second copy replaces the first
+    fso.DeleteFile(path("copy"));
+    EXPECT_FALSE(QFileInfo::exists(path("copy")));
 
+    fso.CopyFile(path("src"), path("copy"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("copy")).constData(), 0444), 0);
     writeBytes(path("other"), "second");
     EXPECT_EQ(errorOf([&] { fso.CopyFile(path("other"), path("copy")); }), errPermissionDenied);
     EXPECT_EQ(readBytes(path("copy")), "first");

@@ -115,6 +115,17 @@ TEST_F(ShellTest, AProgramWithADirectoryIsTakenAsGivenWithBackslashesAsSlashes) 
     EXPECT_EQ(run("bin/tool").value("who"), "direct");
 }
 
+TEST_F(ShellTest, AnUnquotedNameWithBlanksIsFoundAtALaterBlank) {
+    script(tmp.filePath("Shared Tools"), "sys info", "blanks");
+    EXPECT_EQ(run(tmp.filePath("Shared Tools/sys info")).value("who"), "blanks");
+    EXPECT_EQ(run(tmp.filePath("Shared Tools") + "\\sys info").value("who"), "blanks");
+    // The first run that names a program wins; the rest is its one argument.
+    QFile::copy(PROBE_PATH, tmp.filePath("Shared Tools/probe"));
+    const auto r = run(tmp.filePath("Shared Tools/probe") + " and more");
+    EXPECT_EQ(argsOf(r), (QList<QByteArray>{"and more"}));
+    EXPECT_THROW(Shell(tmp.filePath("Shared Tools/none at all"), vbHide), RuntimeError);
+}
+
 TEST_F(ShellTest, TheTailReachesTheChildAsOneArgumentInWindows1252) {
     struct Case { QString tail; QList<QByteArray> args; };
     const Case cases[] = {
