@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +119,16 @@ TEST_F(Files, SaveFailuresRaiseNamingTheFile) {
     }
     EXPECT_EQ(ReadAll(Path("plainfile")), "x");
     EXPECT_TRUE(QFileInfo(Path("adir")).isDir());
+
+    // A directory we may not write to (root may write anywhere, so only others see this).
+    if (geteuid() != 0) {
+        QDir(dir_.path()).mkdir("locked");
+        WriteAll(Path("locked/doc.rtf"), "old");
+        ASSERT_EQ(chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
+        EXPECT_EQ(RaisedNumber([&] { box.SaveFile(Path("locked/doc.rtf")); }), errPathFileAccess);
+        EXPECT_EQ(ReadAll(Path("locked/doc.rtf")), "old");  // not truncated
+        chmod(QFile::encodeName(Path("locked")).constData(), 0755);
+    }
 }
 
 TEST_F(Files, SaveReplacesTheTargetByRenaming) {
