@@ -57,10 +57,11 @@ QByteArray ReadWholeFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) Raise(errFileNotFound, QStringLiteral("File not found: %1").arg(path));
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    // Only regular files: a pipe or a device could block the open or never end.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
     QByteArray data;
-    // Read in pieces so a device without end (a pipe, /dev/zero) stops at the cap.
+    // In pieces, so a file that grows while it is read still stops at the cap.
     char buffer[1 << 16];
     for (;;) {
         const qint64 n = file.read(buffer, sizeof buffer);

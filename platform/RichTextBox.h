@@ -21,13 +21,19 @@ public:
     // run-time error naming the file when it cannot be written.
     void SaveFile(const QString& path);
 
+    // Paragraph marks read as "\r\n" and line breaks as "\v"; either
+    // "\r\n", "\r" or "\n" sets a paragraph mark.
     QString SelText() const;
     void setSelText(const QString& text);
     QString SelRTF() const;                 // the selection as complete RTF markup
-    void setSelRTF(const QString& markup);  // its content in place of the selection
+    // Its content in place of the selection; a value not beginning with
+    // "{\rtf" goes in as plain text.
+    void setSelRTF(const QString& markup);
     int SelLength() const;
 
     // true, false, or nothing for a mixed selection; setting nothing leaves the text as it is.
+    // Without a selection: the format at the caret, and setting it sets the
+    // format for what is typed next.
     std::optional<bool> SelBold() const;
     void setSelBold(std::optional<bool> v);
     std::optional<bool> SelItalic() const;
@@ -35,6 +41,7 @@ public:
     std::optional<bool> SelUnderline() const;
     void setSelUnderline(std::optional<bool> v);
     // 0 left, 1 right, 2 centred; nothing when the selected paragraphs differ.
+    // Justified paragraphs (read from RTF) read as 0; other codes raise error 380.
     std::optional<int> SelAlignment() const;
     void setSelAlignment(std::optional<int> v);
 

@@ -133,6 +133,7 @@ public:
         : p_(reinterpret_cast<const unsigned char*>(data.constData())), end_(p_ + data.size()), cur_(cursor) {
         stack_.reserve(64);
         stack_.push_back(State{});  // outside the document's group
+        ownBlock_ = cur_.atBlockStart();
     }
 
     void Run() {
@@ -379,11 +380,7 @@ private:
     // and the run is cut where the character format changes.
     void BeginText() {
         if (high_) { high_ = 0; BeginText(); text_.append(QChar(0xFFFD)); }
-        if (parPending_) {
-            Flush();
-            cur_.insertBlock();
-            parPending_ = false;
-        }
+        if (parPending_) Break();
         const State& s = St();
         const RunKey k{s.bold, s.italic, s.underline, s.font, s.size, s.colour};
         if (!text_.isEmpty() && !(k == textKey_)) Flush();
@@ -415,16 +412,27 @@ private:
         return format_;
     }
 
-    // \par: the paragraph takes the alignment in effect now; the break itself
-    // waits for text, so the last mark of the document adds no empty paragraph.
+    // \par: the paragraph takes the alignment in effect now. The break waits
+    // for what follows, so the last mark of the document adds no empty paragraph.
     void Paragraph() {
         if (St().dest != Dest::Text) return;
         if (high_) BeginText();
-        if (parPending_) { Flush(); cur_.insertBlock(); parPending_ = false; }
+        if (parPending_) Break();
         Flush();
-        ApplyAlign(St().align);
+        pendingAlign_ = St().align;
         parPending_ = true;
         textSinceBreak_ = false;
+    }
+
+    void Break() {
+        Flush();
+        // What follows the break (the rest of a target's line) keeps the
+        // paragraph's format as it was.
+        const QTextBlockFormat rest = cur_.blockFormat();
+        ApplyAlign(pendingAlign_);
+        cur_.insertBlock(rest);
+        parPending_ = false;
+        ownBlock_ = true;
     }
 
     void ApplyAlign(Align a) {
@@ -461,8 +469,13 @@ private:
     void Finish() {
         if (high_) BeginText();
         Flush();
-        if (parPending_) parPending_ = false;  // the document's last paragraph mark
-        else if (textSinceBreak_ && lastAlign_ != AlignL) ApplyAlign(lastAlign_);
+        // The last paragraph, ended by the document's last mark or by nothing,
+        // lands in a paragraph of the target. Its alignment is taken only when
+        // that paragraph holds nothing else: text pasted into the middle of a
+        // line leaves the line's alignment alone.
+        if ((parPending_ || textSinceBreak_) && ownBlock_ && cur_.atBlockEnd())
+            ApplyAlign(parPending_ ? pendingAlign_ : lastAlign_);
+        parPending_ = false;
     }
 
     const unsigned char* p_;
@@ -478,6 +491,8 @@ private:
     RunKey textKey_{};
     bool parPending_ = false;
     bool textSinceBreak_ = false;
+    bool ownBlock_ = false;    // the cursor's paragraph began with what we inserted
+    Align pendingAlign_ = AlignL;
     Align lastAlign_ = AlignL;
 
     std::unordered_map<int, QString> fonts_;

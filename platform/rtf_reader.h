@@ -13,4 +13,7 @@ bool LooksLikeRtf(const QByteArray& data);
 // hostile input gives whatever text could be read, in bounded time and memory.
 // A last paragraph mark just before the end of the data ends the text rather
 // than starting an empty paragraph, so what WriteRtf writes reads back as it was.
+// Each paragraph mark read brings its paragraph's alignment; the last
+// paragraph's alignment applies only when nothing else of the target shares
+// its line.
 void ReadRtf(const QByteArray& data, QTextCursor& cursor);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +99,9 @@ TEST_F(Files, LoadFailuresRaiseAndKeepTheContent) {
     QDir(dir_.path()).mkdir("adir");
     EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("adir")); }, &description), errPathFileAccess);
     EXPECT_TRUE(description.contains(Path("adir"))) << description.toStdString();
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("fifo")); }), errPathFileAccess);  // refused, not waited on
+    EXPECT_EQ(RaisedNumber([&] { box.LoadFile("/dev/zero"); }), errPathFileAccess);
     EXPECT_EQ(box.toPlainText(), "kept");
 }
 
@@ -115,6 +119,16 @@ TEST_F(Files, SaveFailuresRaiseNamingTheFile) {
     }
     EXPECT_EQ(ReadAll(Path("plainfile")), "x");
     EXPECT_TRUE(QFileInfo(Path("adir")).isDir());
+
+    // A directory we may not write to (root may write anywhere, so only others see this).
+    if (geteuid() != 0) {
+        QDir(dir_.path()).mkdir("locked");
+        WriteAll(Path("locked/doc.rtf"), "old");
+        ASSERT_EQ(chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
+        EXPECT_EQ(RaisedNumber([&] { box.SaveFile(Path("locked/doc.rtf")); }), errPathFileAccess);
+        EXPECT_EQ(ReadAll(Path("locked/doc.rtf")), "old");  // not truncated
+        chmod(QFile::encodeName(Path("locked")).constData(), 0755);
+    }
 }
 
 TEST_F(Files, SaveReplacesTheTargetByRenaming) {
@@ -192,6 +206,34 @@ TEST(Selection, SetSelRtfReplacesTheSelection) {
     EXPECT_EQ(b.SelBold(), true);
     Select(b, 1, 2);
     EXPECT_EQ(b.SelBold(), false);
+}
+
+TEST(Selection, PastedParagraphMarksBringTheirAlignment) {
+    RichTextBox a;
+    a.setPlainText("centred line\nleft line");
+    Caret(a, 0);
+    a.setSelAlignment(2);
+    Select(a, 0, 8);  // "centred " without the mark
+    const QString part = a.SelRTF();
+    Select(a, 0, 13);  // the whole first paragraph with its mark
+    const QString whole = a.SelRTF();
+
+    RichTextBox b;
+    b.setPlainText("target text");
+    Caret(b, 7);
+    b.setSelRTF(part);  // into the middle of a line: the line keeps its alignment
+    EXPECT_EQ(b.toPlainText(), "target centred text");
+    EXPECT_EQ(b.SelAlignment(), 0);
+    b.setSelRTF(whole);  // a mark comes along: its paragraph is centred
+    EXPECT_EQ(b.toPlainText(), "target centred centred line\ntext");
+    Caret(b, 0);
+    EXPECT_EQ(b.SelAlignment(), 2);
+    Caret(b, b.toPlainText().size());
+    EXPECT_EQ(b.SelAlignment(), 0);
+
+    RichTextBox empty;
+    empty.setSelRTF(part);  // a line of its own takes the alignment
+    EXPECT_EQ(empty.SelAlignment(), 2);
 }
 
 TEST(Selection, EmptySelectionGivesEmptyMarkupThatPastesNothing) {
