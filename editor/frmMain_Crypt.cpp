@@ -7,11 +7,13 @@
 #include "FileSystem.h"
 #include "RichTextBox.h"
 #include "Shell.h"
+#include "cp1252.h"
 #include "dialogs.h"
 #include "frmDocument.h"
 #include "frmProgress.h"
 #include "runtime.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstdint>
 #include <memory>
@@ -23,7 +25,7 @@ struct CryptKind {
     bool clearFileName;  // Decrypt offers the dialog's last name again
     const char* dialogTitle;
     const char* keyTitle;
-    const char* commandHead;
+    const char* program;
     const char* finished;
     const char* failed;
     std::unique_ptr<ProgressWindow> (*progress)();
@@ -31,11 +33,11 @@ struct CryptKind {
 };
 
 const CryptKind kEncrypt = {
-    true, "Encrypt To ", "Encryption Key", "ZARN1 ", "Finished Encrypting", "Encrypting Failed",
+    true, "Encrypt To ", "Encryption Key", "ZARN1", "Finished Encrypting", "Encrypting Failed",
     [] { return std::unique_ptr<ProgressWindow>(new frmEncrypt); }, &frmMain::EncryptWithTool,
 };
 const CryptKind kDecrypt = {
-    false, "Decrypt To ", "Decryption Key", "ZARN2 ", "Finished Decrypting", "Decrypting Failed",
+    false, "Decrypt To ", "Decryption Key", "ZARN2", "Finished Decrypting", "Decrypting Failed",
     [] { return std::unique_ptr<ProgressWindow>(new frmDecrypt); }, &frmMain::DecryptWithTool,
 };
 
@@ -110,11 +112,15 @@ void RunTool(frmMain& main, const CryptKind& kind, const QString& source, const 
 
     // Without the staged copy the tool would read nothing, or a leftover of an
     // earlier request: it is not started.
+    // The command line "ZARN1 TEMP1.xxx TEMP2.yyy key", unquoted. The names
+    // go in the file system's encoding, so that the tool opens the very files
+    // made here whatever their last characters; the key in Windows-1252.
     long task = 0;
     if (staged)
-        Ignore([&] { task = Shell(QString::fromLatin1(kind.commandHead) + temp1 + QLatin1Char(' ') + temp2 +
-                                      QLatin1Char(' ') + key,
-                                  vbHide); });
+        Ignore([&] {
+            const QByteArray tail = QFile::encodeName(temp1) + ' ' + QFile::encodeName(temp2) + ' ' + ToCp1252(key);
+            task = Shell(QString::fromLatin1(kind.program), tail, vbHide);
+        });
     Ignore([&] {
         if (task == 0) Raise(errInvalidCall);
         AppActivate(task);

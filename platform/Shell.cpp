@@ -139,6 +139,10 @@ void sendMessage(int fd, char tag, int value) {
 
 }  // namespace
 
+namespace {
+long launch(const QByteArray& program, const QByteArray& tail, int windowStyle);
+}  // namespace
+
 long Shell(const QString& commandLine, int windowStyle) {
     if (windowStyle < 0 || windowStyle > 6) Raise(errInvalidCall);
     if (commandLine.contains(QChar(0))) Raise(errInvalidCall);
@@ -156,8 +160,21 @@ long Shell(const QString& commandLine, int windowStyle) {
         blank = commandLine.indexOf(QLatin1Char(' '), blank + 1);
     }
     if (program.isEmpty()) Raise(errFileNotFound);
-    const QByteArray tail = blank < 0 ? QByteArray() : ToCp1252(commandLine.mid(blank + 1));
+    return launch(program, blank < 0 ? QByteArray() : ToCp1252(commandLine.mid(blank + 1)), windowStyle);
+}
 
+long Shell(const QString& programName, const QByteArray& tail, int windowStyle) {
+    if (windowStyle < 0 || windowStyle > 6) Raise(errInvalidCall);
+    if (programName.contains(QChar(0)) || tail.contains('\0')) Raise(errInvalidCall);
+    QString name = programName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QByteArray program = name.isEmpty() ? QByteArray() : findProgram(QFile::encodeName(name));
+    if (program.isEmpty()) Raise(errFileNotFound);
+    return launch(program, tail, windowStyle);
+}
+
+namespace {
+long launch(const QByteArray& program, const QByteArray& tail, int windowStyle) {
     const bool hidden = windowStyle == vbHide;
     QByteArray arg1 = tail;
     char* argv[3] = {const_cast<char*>(program.constData()), tail.isEmpty() ? nullptr : arg1.data(), nullptr};
@@ -214,6 +231,7 @@ long Shell(const QString& commandLine, int windowStyle) {
     tasks[taskPid] = task;
     return taskPid;
 }
+}  // namespace
 
 void AppActivate(long taskId) {
     if (taskId <= 0 || taskId > INT_MAX) Raise(errInvalidCall);

@@ -18,6 +18,10 @@ enum WindowStyle : int { vbHide = 0, vbNormalFocus = 1 };
 // Errors: 53 program not found or not startable (an empty command line too),
 // 5 a bad window style or a command line holding a zero character.
 long Shell(const QString& commandLine, int windowStyle);
+// The same with the program named apart and the tail given as the bytes the
+// program is to receive, for a tail that mixes file names (in the file
+// system's encoding) with text in Windows-1252.
+long Shell(const QString& programName, const QByteArray& tail, int windowStyle);
 
 // Brings a task's window to the front. Our tasks have none to show, so this
 // only checks the task: error 5 when no such task is running.

@@ -487,3 +487,36 @@ TEST_F(CryptTest, MissingToolFails) {
     ASSERT_EQ(progress.seen.size(), 1u);  // the progress window runs its time all the same
     EXPECT_EQ(progress.seen[0].closedAt, 10.0f);
 }
+
+// The temporary names take the paths' last characters whatever they are: the
+// tool must open the very files the editor made, and none may stay behind.
+TEST_F(CryptTest, PathsEndingInCharactersAbove127) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    Start();
+    const QString source = files.filePath(QStringLiteral("caf\u00e9")), destination = files.filePath(QStringLiteral("r\u00e9sum\u00e9"));
+    openSaved(source, kDocument);
+    answer(destination, QStringLiteral("key"));
+    encrypt();
+    expectOnlyMessage("Finished Encrypting", vbInformation);
+    EXPECT_EQ(readAll(destination), byHand("ZARN1", kDocument, "key"));
+    EXPECT_EQ(startEntries(), QStringList());
+}
+
+// A read-only source gives a staged copy that is still removed, so the next
+// request with the same ending works too.
+TEST_F(CryptTest, ReadOnlySourceLeavesNothingBehind) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    Start();
+    const QString source = file("locked.txt");
+    openSaved(source, "read only text");
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    for (const char* out : {"one.txt", "two.txt"}) {
+        asked.clear();
+        main->ActiveDocument()->setCaption(source);  // the result window is active after a run
+        answer(file(out), QStringLiteral("k"));
+        encrypt();
+        expectOnlyMessage("Finished Encrypting", vbInformation);
+        EXPECT_EQ(readAll(file(out)), byHand("ZARN1", "read only text", "k")) << out;
+        EXPECT_EQ(startEntries(), QStringList()) << out;
+    }
+}
