@@ -174,10 +174,11 @@ void Form::setWindowState(int state) {
 void Form::Load() {
     if (loaded_) return;
     loaded_ = true;
-    // Child windows are shown as soon as they load.
-    if (sub_) sub_->show();
+    // A child gets its size before its Load runs, and is shown as soon as it has loaded.
+    if (sub_ && sub_->layout()) sub_->layout()->activate();
     for (Control* c : Controls) c->formLoaded();
     Form_Load();
+    if (sub_ && loaded_) sub_->show();
 }
 
 void Form::Show(int modal, QWidget* owner) {
@@ -192,6 +193,12 @@ void Form::Show(int modal, QWidget* owner) {
     if (owner && parentWidget() != owner) setParent(owner, windowFlags());
     if (modal == vbModal) setWindowModality(Qt::ApplicationModal);
     show();
+    // Each showing starts with the focus on the first control of the tab order.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
     // Placed once shown, when the frame's size is known.
     const QPoint half((frameGeometry().width() - 1) / 2, (frameGeometry().height() - 1) / 2);
     if (CenterOnOwner && owner)

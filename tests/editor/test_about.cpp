@@ -76,6 +76,15 @@ TEST_F(AboutTest, DesignTexts) {
     EXPECT_FALSE(about.lblDisclaimer->label()->font().bold());
     EXPECT_TRUE(about.lblVersion->label()->font().bold());
     EXPECT_EQ(about.size(), QSize(TwipsToPixelsX(6060), TwipsToPixelsY(4365)));
+    EXPECT_EQ(about.lblTitle->label()->font().pointSizeF(), 15.75);
+    EXPECT_TRUE(about.lblTitle->label()->font().bold());
+    EXPECT_EQ(about.lblTitle->label()->pos(), QPoint(TwipsToPixelsX(1680), TwipsToPixelsY(360)));
+    EXPECT_EQ(about.cmdOK->button()->geometry(),
+              QRect(TwipsToPixelsX(4125), TwipsToPixelsY(3345), TwipsToPixelsX(1467), TwipsToPixelsY(345)));
+    EXPECT_EQ(about.DefaultButton, about.cmdOK->button());
+    EXPECT_EQ(about.CancelButton, about.cmdOK->button());
+    EXPECT_EQ(about.cmdOK->button()->nextInFocusChain(), about.cmdSysInfo->button());
+    EXPECT_EQ(about.Picture1->widget()->pixmap().size(), QSize(86, 185));
     EXPECT_EQ(about.Label2[1], nullptr);
     ASSERT_NE(about.Label2[3], nullptr);
     EXPECT_EQ(about.Label2[3]->label()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -111,11 +120,30 @@ TEST_F(AboutTest, OkEscAndEnterCloseAndTheNextShowingIsTheSame) {
         EXPECT_TRUE(s.centred);
     }
     EXPECT_FALSE(main->AboutBox->isVisible());
+
+    // The focus left on System Info does not carry over: Enter closes the next showing.
+    bool closed = false;
+    QTimer::singleShot(50, [&] {
+        main->AboutBox->cmdSysInfo->button()->setFocus();
+        QTest::keyClick(main->AboutBox, Qt::Key_Escape);
+    });
+    main->mnuHelpAbout_Click();
+    QTimer::singleShot(50, [&] {
+        closed = main->AboutBox->focusWidget() == main->AboutBox->cmdOK->button();
+        QTest::keyClick(main->AboutBox, Qt::Key_Return);
+    });
+    main->mnuHelpAbout_Click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(unavailableMessages(), 0);
 }
 
 TEST_F(AboutTest, FirstValueStartsTheProgramItNames) {
     const QString p = program(path("bin"), "sysinfo");
-    writeRegistry(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n\"PATH\"=sz:%1\n").arg(p));
+    program(path("other"), "MSINFO32.EXE");
+    // The second value is there too; the first one wins.
+    writeRegistry(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n\"PATH\"=sz:%1\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n\"MSINFO\"=sz:%2\n")
+                      .arg(p, path("missing")));
     frmAbout about;
     about.StartSysInfo();
     EXPECT_TRUE(ran());
@@ -131,9 +159,9 @@ TEST_F(AboutTest, FirstValueNamingNoProgramGivesTheMessage) {
 }
 
 TEST_F(AboutTest, SecondValueNamesTheDirectoryOfMsinfo32) {
-    program(path("tools"), "MSINFO32.EXE");
+    program(path("Shared tools"), "MSINFO32.EXE");  // a blank in the directory's name
     writeRegistry(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n\"MSINFO\"=sz:%1\n")
-                      .arg(path("tools")));
+                      .arg(path("Shared tools")));
     frmAbout about;
     about.StartSysInfo();
     EXPECT_TRUE(ran());

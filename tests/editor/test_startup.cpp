@@ -315,7 +315,12 @@ TEST_F(EditorTest, SavedIsFalseOnCreationAndAfterEveryChange) {
 
 TEST_F(EditorTest, ResizeKeepsMarginsAndRightMargin) {
     Start();
+    main->OpenNewDocument();
     frmDocument* doc = main->ActiveDocument();
+    // Placed by its Load, before it is first shown.
+    EXPECT_EQ(doc->rtfText->geometry(),
+              QRect(TwipsToPixelsX(100), TwipsToPixelsY(100), TwipsToPixelsX(doc->ScaleWidth() - 200),
+                    TwipsToPixelsY(doc->ScaleHeight() - 200)));
     for (const QSize size : {QSize(400, 300), QSize(250, 420)}) {
         doc->SubWindow()->resize(size);
         QApplication::processEvents();
@@ -325,9 +330,24 @@ TEST_F(EditorTest, ResizeKeepsMarginsAndRightMargin) {
         EXPECT_EQ(r.height(), TwipsToPixelsY(doc->ScaleHeight() - 200));
         EXPECT_EQ(doc->rtfText->lineWrapColumnOrWidth(), TwipsToPixelsX(doc->rtfText->Width() - 400));
     }
-    // Too small to hold the margins: the control stays where it was.
+    // An inner area too small to hold the margins: the control stays where it
+    // was, and its right margin still follows its width.
     const QRect before = doc->rtfText->geometry();
+    doc->rtfText->setRightMargin(0);
     doc->resize(TwipsToPixelsX(150), TwipsToPixelsY(150));
     EXPECT_LT(doc->ScaleWidth(), 200);
     EXPECT_EQ(doc->rtfText->geometry(), before);
+    EXPECT_EQ(doc->rtfText->lineWrapColumnOrWidth(), TwipsToPixelsX(doc->rtfText->Width() - 400));
+
+    // Minimized: left where it was; restored: placed again.
+    doc->SubWindow()->resize(400, 300);
+    QApplication::processEvents();
+    const QRect normal = doc->rtfText->geometry();
+    doc->setWindowState(vbMinimized);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->rtfText->geometry(), normal);
+    doc->setWindowState(vbNormal);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->rtfText->geometry().topLeft(), QPoint(TwipsToPixelsX(100), TwipsToPixelsY(100)));
+    EXPECT_EQ(doc->rtfText->width(), TwipsToPixelsX(doc->ScaleWidth() - 200));
 }

@@ -335,3 +335,38 @@ TEST_F(EditorTest, ToolbarButtonsAskWhatTheirMenuItemsAsk) {
         EXPECT_EQ(asked[0].flags, fromButton.flags) << key;
     }
 }
+
+TEST_F(EditorTest, EverySelectionChangeSetsTheButtonsWhicheverWindowMadeIt) {
+    Start();
+    RichTextBox* first = main->ActiveDocument()->rtfText;
+    twoParagraphs(first);
+    main->tbToolBar_ButtonClick(button(main, "Bold"));
+    trigger(main->mnuWindowNewWindow);
+    // Switching windows alone changes no button.
+    EXPECT_EQ(button(main, "Bold").Value(), tbrPressed);
+    RichTextBox* second = main->ActiveDocument()->rtfText;
+    second->setPlainText(QStringLiteral("plain"));
+    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+    // A change in the window that is not active sets them too.
+    select(first, 1, 3);
+    EXPECT_NE(main->ActiveDocument()->rtfText, first);
+    EXPECT_EQ(button(main, "Bold").Value(), tbrPressed);
+}
+
+TEST_F(EditorTest, WithoutADocumentAPressedButtonKeepsItsStateAndKeysAreExact) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    twoParagraphs(t);
+    main->tbToolBar_ButtonClick(button(main, "Italic"));
+    ASSERT_EQ(button(main, "Italic").Value(), tbrPressed);
+    main->ActiveDocument()->Unload();
+    QApplication::processEvents();
+    main->tbToolBar_ButtonClick(button(main, "Italic"));
+    EXPECT_EQ(button(main, "Italic").Value(), tbrPressed);
+
+    // A button whose key differs only in letter case runs nothing.
+    main->OpenNewDocument();
+    Button& odd = main->tbToolBar->AddButton(QStringLiteral("new"), QString(), 0, tbrDefault);
+    main->tbToolBar_ButtonClick(odd);
+    EXPECT_EQ(main->Children().size(), 1u);
+}
