@@ -18,11 +18,13 @@ struct Case {
     const char* caption;
     int interval;
     double width, height;
+    QPoint label, bar;
+    double barWidth;
 };
 
 const Case kCases[] = {
-    {"encrypt", [] { return std::make_unique<frmEncrypt>(); }, "Encrypting:", 300, 5145, 1455},
-    {"decrypt", [] { return std::make_unique<frmDecrypt>(); }, "Decrypting:", 100, 5025, 1305},
+    {"encrypt", [] { return std::make_unique<frmEncrypt>(); }, "Encrypting:", 300, 5145, 1455, {360, 240}, {360, 600}, 4575},
+    {"decrypt", [] { return std::make_unique<frmDecrypt>(); }, "Decrypting:", 100, 5025, 1305, {120, 120}, {120, 480}, 4815},
 };
 }  // namespace
 
@@ -38,6 +40,9 @@ TEST_F(EditorTest, ProgressWindowDesign) {
         EXPECT_EQ(w->Caption(), QString());
         EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(w->size(), QSize(TwipsToPixelsX(c.width), TwipsToPixelsY(c.height)));
+        EXPECT_EQ(w->Label1->label()->pos(), QPoint(TwipsToPixelsX(c.label.x()), TwipsToPixelsY(c.label.y())));
+        EXPECT_EQ(w->ProgressBar1->bar()->geometry(), QRect(TwipsToPixelsX(c.bar.x()), TwipsToPixelsY(c.bar.y()),
+                                                           TwipsToPixelsX(c.barWidth), TwipsToPixelsY(375)));
     }
 }
 
