@@ -64,10 +64,12 @@ protected:
         MainForm = main = nullptr;
     }
 
-    std::vector<DialogRequest> MessageBoxes() const {
+    // What was asked of one kind, in order.
+    std::vector<DialogRequest> Asked(DialogRequest::Kind kind) const {
         std::vector<DialogRequest> out;
         for (const DialogRequest& r : asked)
-            if (r.kind == DialogRequest::MessageBox) out.push_back(r);
+            if (r.kind == kind) out.push_back(r);
         return out;
     }
+    std::vector<DialogRequest> MessageBoxes() const { return Asked(DialogRequest::MessageBox); }
 };

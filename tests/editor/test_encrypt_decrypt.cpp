@@ -143,12 +143,6 @@ public:  // the cases' tables point at them
 
 protected:
 
-    std::vector<DialogRequest> askedOf(DialogRequest::Kind kind) const {
-        std::vector<DialogRequest> out;
-        for (const DialogRequest& r : asked)
-            if (r.kind == kind) out.push_back(r);
-        return out;
-    }
 
     void expectOnlyMessage(const char* text, int style) {
         const auto boxes = MessageBoxes();

@@ -43,12 +43,6 @@ protected:
         return path(name);
     }
     void type(const QString& text) { QTest::keyClicks(doc()->rtfText, text); }
-    std::vector<DialogRequest> of(DialogRequest::Kind kind) const {
-        std::vector<DialogRequest> out;
-        for (const DialogRequest& r : asked)
-            if (r.kind == kind) out.push_back(r);
-        return out;
-    }
     static QString pdfText(const QString& pdf) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -71,7 +65,7 @@ TEST_F(FileTest, OpenWithoutADocumentWindowOpensOneFirstAndLoadsTheFile) {
     EXPECT_EQ(doc()->rtfText->toPlainText(), QStringLiteral("Dear reader"));
     EXPECT_TRUE(doc()->saved);
     EXPECT_EQ(QDir::currentPath(), main->dirname);
-    const auto opens = of(DialogRequest::Open);
+    const auto opens = Asked(DialogRequest::Open);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].title, QStringLiteral("Open"));
     EXPECT_EQ(opens[0].filter, QStringLiteral("All Files (*.*)|*.*"));
@@ -178,7 +172,7 @@ TEST_F(FileTest, SaveOfAnUntitledWindowAsksEachTimeProposingTheLastName) {
     main->dlgCommonDialog->FileName = path("proposed.rtf");
     script.push_back(file(path("first.rtf")));
     main->mnuFileSave_Click();
-    auto saves = of(DialogRequest::Save);
+    auto saves = Asked(DialogRequest::Save);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].title, QStringLiteral("Save"));
     EXPECT_EQ(saves[0].fileName, path("proposed.rtf"));
@@ -188,7 +182,7 @@ TEST_F(FileTest, SaveOfAnUntitledWindowAsksEachTimeProposingTheLastName) {
 
     script.push_back(file(QString()));  // cancelled: nothing written, saved unchanged
     main->mnuFileSave_Click();
-    saves = of(DialogRequest::Save);
+    saves = Asked(DialogRequest::Save);
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[1].fileName, path("first.rtf"));
     EXPECT_TRUE(doc()->saved);
@@ -204,7 +198,7 @@ TEST_F(FileTest, OnlyACaptionBeginningWithDocumentInThatCaseIsUntitled) {
         doc()->setCaption(QString::fromLatin1(r.caption));
         script.push_back(file(QString()));
         main->mnuFileSave_Click();
-        EXPECT_EQ(!of(DialogRequest::Save).empty(), r.asks) << r.caption;
+        EXPECT_EQ(!Asked(DialogRequest::Save).empty(), r.asks) << r.caption;
         QDir::setCurrent(files.path());
         EXPECT_EQ(QFile::exists(path(QString::fromLatin1(r.caption))), !r.asks) << r.caption;
     }
@@ -217,12 +211,12 @@ TEST_F(FileTest, SaveAsSetsTheCaptionFirstAndLeavesSavedAlone) {
     EXPECT_EQ(doc()->Caption(), path("as.rtf"));
     EXPECT_FALSE(doc()->saved);
     EXPECT_TRUE(QFile::exists(path("as.rtf")));
-    EXPECT_EQ(of(DialogRequest::Save).at(0).title, QStringLiteral("Save As"));
+    EXPECT_EQ(Asked(DialogRequest::Save).at(0).title, QStringLiteral("Save As"));
 
     // The next file dialog, of any command, proposes that name.
     script.push_back(file(QString()));
     main->mnuFileOpen_Click();
-    EXPECT_EQ(of(DialogRequest::Open).at(0).fileName, path("as.rtf"));
+    EXPECT_EQ(Asked(DialogRequest::Open).at(0).fileName, path("as.rtf"));
 
     // A name that cannot be written: the caption already shows it, and the failure names the file.
     asked.clear();
@@ -277,7 +271,7 @@ TEST_F(FileTest, PrintPrintsTheSelectionOrAllAndACancelPrintsNothing) {
     script.push_back(cancel);
     main->mnuFilePrint_Click();
 
-    const auto printers = of(DialogRequest::Printer);
+    const auto printers = Asked(DialogRequest::Printer);
     ASSERT_EQ(printers.size(), 3u);
     EXPECT_EQ(printers[0].title, QStringLiteral("Print"));
     EXPECT_TRUE(printers[0].cancelError);
@@ -301,7 +295,7 @@ TEST_F(FileTest, PageSetupWithoutADocumentShowsItsDialogAndNothingFollows) {
     cancel.cancelled = true;
     script.push_back(cancel);
     main->mnuFilePageSetup->action()->trigger();
-    const auto printers = of(DialogRequest::Printer);
+    const auto printers = Asked(DialogRequest::Printer);
     ASSERT_EQ(printers.size(), 1u);
     EXPECT_EQ(printers[0].title, QStringLiteral("Page Setup"));
     EXPECT_TRUE(printers[0].cancelError);
