@@ -134,7 +134,6 @@ private:
     MDIForm* mdiParent_;
     QPointer<QMdiSubWindow> sub_;
     bool loaded_ = false;
-    bool unloading_ = false;
     QEventLoop* modalLoop_ = nullptr;
     QPixmap backPicture_;
     bool dialogFrame_ = false;
