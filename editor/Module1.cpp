@@ -1,6 +1,6 @@
 #include "Module1.h"
 
-#include "forms.h"
+#include "menus.h"
 #include "frmMain.h"
 #include "frmSplash1.h"
 #include "runtime.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms.h"
+#include "controls.h"
 
 #include <QByteArray>
 #include <cstdint>

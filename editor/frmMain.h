@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms.h"
+#include "menus.h"
 
 class CommonDialog;
 class frmAbout;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms.h"
+#include "controls.h"
 
 // The two progress windows of Encrypt and Decrypt are built alike: a label, a
 // bar from 0 to 10 and a timer that fills it a tenth a tick and then closes the

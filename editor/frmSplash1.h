@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms.h"
+#include "controls.h"
 
 // Shown at start for three seconds, before the main window exists.
 class frmSplash1 : public Form {

@@ -1,30 +1,21 @@
-// Windows and the controls of their designs, in the vocabulary the editor was
-// designed in: a window lists its controls, each with a type name and the
-// properties the editor reads and sets (Caption, Tag, ToolTipText, Font, ...).
+// Windows in the vocabulary the editor was designed in: a window lists its
+// controls, each with a type name and the properties the editor reads and sets
+// (Caption, Tag, ToolTipText, Font, ...); the MDI main window holds the child
+// windows. The controls themselves are in menus.h and controls.h.
 // Places and sizes are in twips.
 #pragma once
 
 #include <QFont>
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
-#include <memory>
 #include <vector>
 
-class QAction;
 class QEventLoop;
-class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QMenu;
-class QProgressBar;
 class QPushButton;
-class QStatusBar;
-class QTimer;
-class QToolBar;
 class Window;
 
 enum FormShow : int { vbModeless = 0, vbModal = 1 };
@@ -189,220 +180,6 @@ private:
     QMdiArea* area_;
     QRect outer_;
     bool loaded_ = false;
-};
-
-// A menu item, or a menu of the menu bar (parent null), or a submenu.
-// The caption "-" makes a separator.
-class Menu : public Control {
-public:
-    Menu(Window* owner, const QString& name, const QString& caption, Menu* parent = nullptr);
-    ~Menu() override;
-
-    QString Caption() const override;
-    void setCaption(const QString& text) override;
-    bool Visible() const override;
-    void setVisible(bool visible) override;
-    bool Checked() const;
-    void setChecked(bool checked);
-    bool Enabled() const;
-    void setEnabled(bool enabled);
-    void setShortcut(const QKeySequence& keys);
-    // Below its own items the menu lists the child windows of the main window.
-    void setWindowList(bool on);
-    void fillWindowList();  // run whenever the menu opens
-
-    std::function<void()> Click;
-
-    QAction* action() const { return action_; }
-    QMenu* menu() const { return menu_; }
-
-private:
-    QAction* action_ = nullptr;
-    QMenu* menu_ = nullptr;
-    QString caption_;
-    bool checked_ = false;
-    bool windowList_ = false;
-    std::vector<QAction*> listed_;
-};
-
-class ImageList : public Control {
-public:
-    ImageList(Window* owner, const QString& name);
-    QColor MaskColor{192, 192, 192};
-    void Add(const QString& key, const QPixmap& picture);
-    QIcon Image(int index1) const;  // counted from 1
-    int Count() const { return static_cast<int>(images_.size()); }
-
-private:
-    std::vector<std::pair<QString, QPixmap>> images_;
-};
-
-enum ButtonStyle : int { tbrDefault = 0, tbrCheck = 1, tbrButtonGroup = 2, tbrSeparator = 3 };
-enum ButtonValue : int { tbrUnpressed = 0, tbrPressed = 1 };
-
-class Toolbar;
-class Button {
-public:
-    QString Key() const { return key_; }
-    int Style() const { return style_; }
-    int Value() const { return value_; }
-    void setValue(int value);
-    QString ToolTipText() const { return tip_; }
-    void setToolTipText(const QString& text);
-    QAction* action() const { return action_; }
-
-private:
-    friend class Toolbar;
-    Toolbar* bar_ = nullptr;
-    QString key_, tip_;
-    int style_ = tbrDefault;
-    int value_ = tbrUnpressed;
-    QAction* action_ = nullptr;
-};
-
-class Toolbar : public Control {
-public:
-    Toolbar(Window* owner, const QString& name, QMainWindow* window, ImageList* images);
-    ~Toolbar() override;
-
-    // image counted from 1 in the image list; 0 for none.
-    Button& AddButton(const QString& key, const QString& toolTip, int image, int style);
-    // By key (exact); raises error 35601 when there is none.
-    Button& Buttons(const QString& key);
-    Button& Buttons(int index1);
-    int ButtonCount() const { return static_cast<int>(buttons_.size()); }
-
-    bool Visible() const override;
-    void setVisible(bool visible) override;
-    void setFont(const QFont& font) override;
-    void setButtonSize(double widthTwips, double heightTwips);
-
-    std::function<void(Button&)> ButtonClick;
-    QToolBar* bar() const { return bar_; }
-
-private:
-    friend class Button;
-    void clicked(Button& b);
-    QToolBar* bar_;
-    ImageList* images_;
-    std::vector<std::unique_ptr<Button>> buttons_;
-};
-
-// Docked along the bottom: a text panel, the date and the time.
-class StatusBar : public Control {
-public:
-    StatusBar(Window* owner, const QString& name, QMainWindow* window, double heightTwips);
-    bool Visible() const override;
-    void setVisible(bool visible) override;
-    void setFont(const QFont& font) override;
-    QString PanelText(int index1) const;
-    QStatusBar* bar() const { return bar_; }
-
-private:
-    void tick();
-    QStatusBar* bar_;
-    QLabel* text_;
-    QLabel* date_;
-    QLabel* time_;
-    QTimer* clock_;
-};
-
-class Timer : public Control {
-public:
-    Timer(Window* owner, const QString& name, int intervalMs, bool enabled);
-    ~Timer() override;
-    int Interval() const;
-    void setInterval(int ms);
-    bool Enabled() const;
-    void setEnabled(bool enabled);
-    std::function<void()> OnTimer;
-    void formLoaded() override;
-    void formUnloaded() override;
-
-private:
-    void apply();
-    QTimer* timer_;
-    bool enabled_;
-    bool running_ = false;
-};
-
-// A label on a Form, placed in twips.
-class Label : public Control {
-public:
-    Label(Form* owner, const QString& name, const QString& caption, double left, double top);
-    QString Caption() const override;
-    void setCaption(const QString& text) override;
-    void setFont(const QFont& font) override;
-    bool Visible() const override;
-    void setVisible(bool visible) override;
-    void setAutoSize(bool on);
-    void setSize(double width, double height);
-    void setWordWrap(bool on);
-    void setColors(const QColor& fore, const QColor& back);
-    QLabel* label() const { return label_; }
-
-private:
-    QLabel* label_;
-    bool autoSize_ = true;
-};
-
-class PictureBox : public Control {
-public:
-    PictureBox(Form* owner, const QString& name, const QPixmap& picture, double left, double top,
-               double width, double height);
-    QLabel* widget() const { return box_; }
-
-private:
-    QLabel* box_;
-};
-
-// A straight horizontal line between two x positions at one y, in twips.
-class Line : public Control {
-public:
-    Line(Form* owner, const QString& name, double x1, double y, double x2, int widthPixels, const QColor& color);
-    bool Visible() const override;
-    void setVisible(bool visible) override;
-
-private:
-    QWidget* line_;
-};
-
-class CommandButton : public Control {
-public:
-    CommandButton(Form* owner, const QString& name, const QString& caption, double left, double top,
-                  double width, double height);
-    QString Caption() const override;
-    void setCaption(const QString& text) override;
-    void setFont(const QFont& font) override;
-    bool Visible() const override;
-    void setVisible(bool visible) override;
-    void setDefault(bool on);
-    void setCancel(bool on);
-    std::function<void()> Click;
-    QPushButton* button() const { return button_; }
-
-private:
-    QPushButton* button_;
-};
-
-class ProgressBar : public Control {
-public:
-    ProgressBar(Form* owner, const QString& name, double left, double top, double width, double height);
-    float Min() const { return min_; }
-    float Max() const { return max_; }
-    float Value() const { return value_; }
-    void setMin(float v);
-    void setMax(float v);
-    void setValue(float v);   // raises 380 outside Min..Max
-    bool Enabled() const;
-    void setEnabled(bool on);
-    void Refresh();
-    QProgressBar* bar() const { return bar_; }
-
-private:
-    void sync();
-    QProgressBar* bar_;
-    float min_ = 0, max_ = 100, value_ = 0;
 };
 
 // A font as a window's design names it; a family the machine lacks is matched
