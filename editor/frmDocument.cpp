@@ -2,6 +2,7 @@
 
 #include "Module1.h"
 #include "RichTextBox.h"
+#include "dialogs.h"
 #include "frmMain.h"
 #include "runtime.h"
 
@@ -20,6 +21,24 @@ frmDocument::frmDocument(frmMain* main) : Form(main), rtfText(new RichTextBox(th
 frmDocument::~frmDocument() { rtfText->disconnect(this); }
 
 void frmDocument::Form_Load() { Form_Resize(); }
+
+// File, Close asks its own question before it unloads the window.
+void frmDocument::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    if (UnloadMode != vbFormCode && !QuerySaveChanges()) Cancel = 1;
+}
+
+bool frmDocument::QuerySaveChanges() {
+    if (!rtfText->Modified()) return true;
+    Show();  // so the user sees which window is meant
+    const int answer = MsgBox(QStringLiteral("Do You want to Save the file?"), vbYesNoCancel + vbExclamation,
+                              QStringLiteral("Quindle:Close"));
+    if (answer == vbCancel) return false;
+    if (answer != vbYes) return true;
+    // As File, Save does it, failures reported as there; a failed or
+    // cancelled save leaves the text changed, and the text stays.
+    RunHandler([] { MainForm->mnuFileSave_Click(); });
+    return !rtfText->Modified();
+}
 
 void frmDocument::Form_Resize() {
     // A margin of 100 twips all round; lines wrap 400 twips short of the control's width.

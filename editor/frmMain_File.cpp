@@ -22,6 +22,7 @@ void frmMain::mnuFileNew_Click() { OpenNewDocument(); }
 
 void frmMain::mnuFileOpen_Click() {
     if (!ActiveDocument()) OpenNewDocument();
+    if (!active(*this).QuerySaveChanges()) return;
     dlgCommonDialog->DialogTitle = QStringLiteral("Open");
     dlgCommonDialog->CancelError = false;
     dlgCommonDialog->Filter = kAllFiles;

@@ -96,6 +96,7 @@ void RichTextBox::LoadFile(const QString& path) {
     c.endEditBlock();
     setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::Start);
+    document()->setModified(false);
 }
 
 void RichTextBox::SaveFile(const QString& path) {
@@ -108,7 +109,10 @@ void RichTextBox::SaveFile(const QString& path) {
     }
     if (file.write(data) != data.size() || !file.commit())
         Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
+    document()->setModified(false);
 }
+
+bool RichTextBox::Modified() const { return document()->isModified(); }
 
 // Paragraph marks read as "\r\n", line breaks as "\v".
 QString RichTextBox::SelText() const { return ToEditorText(textCursor().selectedText()); }

@@ -20,6 +20,9 @@ public:
     // over it, so a failed save never leaves a truncated document. Raises a
     // run-time error naming the file when it cannot be written.
     void SaveFile(const QString& path);
+    // The content changed since it was last loaded or saved (or, in a new
+    // control, since it was made).
+    bool Modified() const;
 
     // Paragraph marks read as "\r\n" and line breaks as "\v"; either
     // "\r\n", "\r" or "\n" sets a paragraph mark.

@@ -202,14 +202,22 @@ void Form::Show(int modal, QWidget* owner) {
 
 void Form::Unload() {
     if (!loaded_) return;
+    unloadMode_ = vbFormCode;
     if (sub_)
         sub_->close();
     else
         close();
+    unloadMode_ = vbFormControlMenu;
 }
 
 void Form::closeEvent(QCloseEvent* e) {
     if (loaded_) {
+        int cancel = 0;
+        RunHandler([&] { Form_QueryUnload(cancel, unloadMode_); });
+        if (cancel) {
+            e->ignore();
+            return;
+        }
         loaded_ = false;
         for (Control* c : Controls) c->formUnloaded();
         RunHandler([this] { Form_Unload(); });
@@ -389,8 +397,19 @@ void MDIForm::Unload() { close(); }
 
 void MDIForm::closeEvent(QCloseEvent* e) {
     if (loaded_) {
-        // Child windows close first, without a question.
-        for (QMdiSubWindow* sub : area_->subWindowList()) sub->close();
+        // Child windows close first, one by one; one that stays open keeps the
+        // main window open too, and nothing of its Unload runs.
+        for (QPointer<QMdiSubWindow> sub : area_->subWindowList()) {
+            if (!sub) continue;
+            QPointer<Form> child = qobject_cast<Form*>(sub->widget());
+            if (child) child->unloadMode_ = vbFormMDIForm;
+            const bool closed = sub->close();
+            if (child) child->unloadMode_ = vbFormControlMenu;
+            if (!closed) {
+                e->ignore();
+                return;
+            }
+        }
         loaded_ = false;
         for (Control* c : Controls) c->formUnloaded();
         RunHandler([this] { Form_Unload(); });

@@ -21,6 +21,10 @@ class Window;
 enum FormShow : int { vbModeless = 0, vbModal = 1 };
 enum FormWindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 enum ArrangeCode : int { vbCascade = 0, vbTileHorizontal = 1, vbTileVertical = 2, vbArrangeIcons = 3 };
+// Who closes a window, as its QueryUnload hears it: the user or the platform
+// (close box, Ctrl+F4, the window manager), the program's own Unload, or the
+// main window closing with its children.
+enum QueryUnloadMode : int { vbFormControlMenu = 0, vbFormCode = 1, vbFormMDIForm = 4 };
 
 // One control of a window's design. A property the control does not have
 // raises error 438 (object doesn't support this property).
@@ -113,6 +117,8 @@ public:
 
 protected:
     virtual void Form_Load() {}
+    // Runs before a loaded window closes; setting Cancel keeps it open.
+    virtual void Form_QueryUnload(int& Cancel, int UnloadMode) { (void)Cancel; (void)UnloadMode; }
     virtual void Form_Unload() {}
     virtual void Form_Resize() {}
 
@@ -122,9 +128,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    friend class MDIForm;
     MDIForm* mdiParent_;
     QPointer<QMdiSubWindow> sub_;
     bool loaded_ = false;
+    int unloadMode_ = vbFormControlMenu;
     QEventLoop* modalLoop_ = nullptr;
     QPixmap backPicture_;
     bool dialogFrame_ = false;

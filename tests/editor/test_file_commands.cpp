@@ -85,27 +85,20 @@ TEST_F(FileTest, OpenCancelledLeavesTheNewWindowAndItsNumberUsed) {
     EXPECT_EQ(doc()->Caption(), QStringLiteral("Document 3"));
 }
 
-TEST_F(FileTest, OpenReplacesUnsavedTextWithoutAQuestion) {
-    const QString p = document("a.rtf", "from disk");
-    type("unsaved words");
-    script.push_back(file(p));
-    main->mnuFileOpen_Click();
-    EXPECT_EQ(doc()->rtfText->toPlainText(), QStringLiteral("from disk"));
-    EXPECT_TRUE(MessageBoxes().empty());
-}
-
 TEST_F(FileTest, OpenOfAFileThatCannotBeLoadedSaysSoAndChangesNothing) {
     type("kept");
     QDir::setCurrent(files.path());
     for (const QString& bad : {path("missing.rtf"), files.path()}) {  // no such file; a directory
         asked.clear();
+        script.push_back(button(vbNo));  // the typed text may go
         script.push_back(file(bad));
         main->mnuFileOpen->action()->trigger();
         const auto boxes = MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u) << bad.toStdString();
-        EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot Load the File"));
-        EXPECT_EQ(boxes[0].style, 16);
-        EXPECT_EQ(boxes[0].title, QStringLiteral("Error in Opening"));
+        ASSERT_EQ(boxes.size(), 2u) << bad.toStdString();
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Do You want to Save the file?"));
+        EXPECT_EQ(boxes[1].text, QStringLiteral("Cannot Load the File"));
+        EXPECT_EQ(boxes[1].style, 16);
+        EXPECT_EQ(boxes[1].title, QStringLiteral("Error in Opening"));
         EXPECT_EQ(doc()->Caption(), QStringLiteral("Document 1"));
         EXPECT_FALSE(doc()->saved);
         EXPECT_EQ(doc()->rtfText->toPlainText(), QStringLiteral("kept"));
@@ -303,13 +296,15 @@ TEST_F(FileTest, PageSetupWithoutADocumentShowsItsDialogAndNothingFollows) {
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(FileTest, ExitDiscardsUnsavedTextAndStoresThePlacement) {
+TEST_F(FileTest, ExitAnsweredNoDiscardsUnsavedTextAndStoresThePlacement) {
     type("lost");
     main->setGeometry(150, 120, 600, 450);
     const QRect placed = main->frameGeometry();
+    script.push_back(button(vbNo));
     main->mnuFileExit->action()->trigger();
     EXPECT_FALSE(main->isVisible());
-    EXPECT_TRUE(MessageBoxes().empty());
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].text, QStringLiteral("Do You want to Save the file?"));
     EXPECT_EQ(GetSetting("Quindle", "Settings", "MainTop", "absent"), CStr(static_cast<float>(PixelsToTwipsY(placed.y()))));
     EXPECT_TRUE(QDir(start.path()).entryList(QDir::Files).isEmpty());
 }

@@ -156,6 +156,34 @@ TEST_F(Files, SaveReplacesTheTargetByRenaming) {
     EXPECT_EQ(back.toPlainText(), "new text");
 }
 
+// Modified: changed since the last successful load or save; a failure clears nothing.
+TEST_F(Files, ModifiedIsClearedOnlyBySuccessfulLoadAndSave) {
+    RichTextBox box;
+    EXPECT_FALSE(box.Modified());
+    QTest::keyClicks(&box, "typed");
+    EXPECT_TRUE(box.Modified());
+    EXPECT_NE(RaisedNumber([&] { box.SaveFile(Path("no/such/dir/doc.rtf")); }), 0);
+    EXPECT_TRUE(box.Modified());
+    box.SaveFile(Path("doc.rtf"));
+    EXPECT_FALSE(box.Modified());
+
+    box.setSelBold(true);  // a format for what is typed next changes no text
+    EXPECT_FALSE(box.Modified());
+    Select(box, 0, 2);
+    box.setSelBold(true);
+    EXPECT_TRUE(box.Modified());
+    EXPECT_NE(RaisedNumber([&] { box.LoadFile(Path("missing.rtf")); }), 0);
+    EXPECT_TRUE(box.Modified());
+    box.LoadFile(Path("doc.rtf"));
+    EXPECT_FALSE(box.Modified());
+    Select(box, 0, 2);
+    const QString markup = box.SelRTF();
+    Caret(box, 0);
+    box.setSelRTF(markup);  // as Paste puts it in
+    EXPECT_EQ(box.toPlainText(), "tytyped");
+    EXPECT_TRUE(box.Modified());
+}
+
 // --- text and markup of the selection
 
 TEST(Selection, TextAndLength) {
