@@ -107,8 +107,10 @@ int RunTool(Tool tool, int argc, const char* const argv[]) {
         ForgetKey();
         return 1;
     }
+    // Opening the source as the destination would empty it before a byte
+    // was read.
     dos::Stream fp1;
-    if (!fp1.Open(argv[2], "wb")) {
+    if (fp.SameFileAs(argv[2]) || !fp1.Open(argv[2], "wb")) {
         std::cout << "error in opening destination file..";
         std::cout.flush();
         ForgetKey();

@@ -1,6 +1,7 @@
 // Encrypt and Decrypt: the user picks a destination and types a key; the
-// source file is staged in the start directory, run through ZARN1 or ZARN2 and
-// the result copied to the destination and opened in a new window.
+// source file is staged in a private temporary directory, run through ZARN1 or
+// ZARN2 there and the result copied to the destination and opened in a new
+// window.
 #include "frmMain.h"
 
 #include "CommonDialog.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 
@@ -106,20 +108,29 @@ void RunTool(frmMain& main, const CryptKind& kind, const QString& source, const 
     const QString temp2 = QStringLiteral("TEMP2.") + Tail3(destination);
     const QString dir = main.dirname;
 
+    // Each request stages its files in a directory made for it alone (owner
+    // only, created exclusively): no file of the user's, of another request
+    // or planted by someone else shares their names. Removed on every road.
+    QTemporaryDir stage;
+    const QString staged1 = stage.filePath(temp1), staged2 = stage.filePath(temp2);
+
     Ignore([&] { ChDir(dir); });
-    const bool staged = Ignore([&] { FileSystemOf(main).CopyFile(source, dir + QLatin1Char('/') + temp1, true); });
+    // The source as the caption names it: absolute, or relative to the start directory.
+    const bool staged =
+        stage.isValid() && Ignore([&] { FileSystemOf(main).CopyFile(source, staged1, true); });
     Ignore([&] { ChDir(dir); });
 
-    // Without the staged copy the tool would read nothing, or a leftover of an
-    // earlier request: it is not started.
-    // The command line "ZARN1 TEMP1.xxx TEMP2.yyy key", unquoted. The names
-    // go in the file system's encoding, so that the tool opens the very files
-    // made here whatever their last characters; the key in Windows-1252.
+    // Without the staged copy there is nothing to run the tool on. The tool
+    // runs in the staging directory with the command line
+    // "ZARN1 TEMP1.xxx TEMP2.yyy key", unquoted; it is still looked for from
+    // here (own directory, start directory, PATH). The names go in the file
+    // system's encoding, so that the tool opens the very files made here
+    // whatever their last characters; the key in Windows-1252.
     long task = 0;
     if (staged)
         Ignore([&] {
             const QByteArray tail = QFile::encodeName(temp1) + ' ' + QFile::encodeName(temp2) + ' ' + ToCp1252(key);
-            task = Shell(QString::fromLatin1(kind.program), tail, vbHide);
+            task = Shell(QString::fromLatin1(kind.program), tail, vbHide, stage.path());
         });
     Ignore([&] {
         if (task == 0) Raise(errInvalidCall);
@@ -127,22 +138,20 @@ void RunTool(frmMain& main, const CryptKind& kind, const QString& source, const 
     });
     Ignore([&] { kind.progress()->Show(vbModal); });
 
-    // Only a tool that ran to status 0 has written the whole result, and it
-    // empties the result file on opening, so what it left is fresh.
+    // Only a tool that ran to status 0 has written the whole result.
     int status = -1;
     Ignore([&] {
         if (task != 0) status = WaitForTask(task);
     });
-    const bool succeeded = status == 0 && QFileInfo(dir + QLatin1Char('/') + temp2).isFile();
+    // Success is told only once the result is at the destination.
+    const bool done = status == 0 && QFileInfo(staged2).isFile() &&
+                      Ignore([&] { FileSystemOf(main).CopyFile(staged2, destination, true); });
+    stage.remove();
 
-    if (succeeded) {
+    if (done)
         Ignore([&] { MsgBox(QString::fromLatin1(kind.finished), vbInformation, QStringLiteral("Quindle")); });
-        Ignore([&] { FileSystemOf(main).CopyFile(dir + QLatin1Char('/') + temp2, destination, true); });
-    } else {
+    else
         Ignore([&] { MsgBox(QString::fromLatin1(kind.failed), vbCritical, QStringLiteral("Quindle")); });
-    }
-    Ignore([&] { FileSystemOf(main).DeleteFile(temp1, false); });
-    Ignore([&] { FileSystemOf(main).DeleteFile(temp2, false); });
 }
 
 }  // namespace

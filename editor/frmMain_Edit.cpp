@@ -80,7 +80,11 @@ void frmMain::tbToolBar_ButtonClick(Button& button) {
         };
         if (key == QLatin1String("New")) OpenNewDocument();
         else if (key == QLatin1String("Open")) mnuFileOpen_Click();
-        else if (key == QLatin1String("Save")) mnuFileSave_Click();
+        else if (key == QLatin1String("Save")) {
+            // A document that could not be written is reported as File, Save
+            // reports it; with no document window the button stays silent.
+            if (ActiveDocument()) RunHandler([this] { mnuFileSave_Click(); });
+        }
         else if (key == QLatin1String("Print")) mnuFilePrint_Click();
         else if (key == QLatin1String("Cut")) mnuEditCut_Click();
         else if (key == QLatin1String("Copy")) mnuEditCopy_Click();

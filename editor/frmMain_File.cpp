@@ -33,7 +33,7 @@ void frmMain::mnuFileOpen_Click() {
         active(*this).rtfText->LoadFile(name);
         active(*this).setCaption(name);
         active(*this).saved = true;
-        ChDir(dirname);
+        Ignore([this] { ChDir(dirname); });  // best effort: the file is loaded
     } catch (const RuntimeError&) {
         MsgBox(QStringLiteral("Cannot Load the File"), vbCritical, QStringLiteral("Error in Opening"));
     }
@@ -58,7 +58,7 @@ void frmMain::mnuFileSave_Click() {
     const QString caption = active(*this).Caption();
     if (caption.left(8) != QLatin1String("Document")) {
         active(*this).rtfText->SaveFile(caption);
-        ChDir(dirname);
+        Ignore([this] { ChDir(dirname); });  // best effort: the file is written
         return;
     }
     dlgCommonDialog->DialogTitle = QStringLiteral("Save");

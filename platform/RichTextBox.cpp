@@ -17,6 +17,9 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -102,13 +105,28 @@ void RichTextBox::LoadFile(const QString& path) {
 void RichTextBox::SaveFile(const QString& path) {
     const QByteArray data = WriteRtf(*document());
     QSaveFile file(path);  // a temporary file beside the target, renamed over it
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a write the disk refuses fails here and not in a
+    // flush inside commit(), which would rename the cut file all the same.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const bool noDir = !QFileInfo(path).absoluteDir().exists();
         Raise(noDir ? errPathNotFound : errPathFileAccess,
               QStringLiteral("%1: %2").arg(noDir ? QStringLiteral("Path not found") : QStringLiteral("Path/File access error"), path));
     }
-    if (file.write(data) != data.size() || !file.commit())
-        Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
+    bool failed = false;
+    QString reason;
+    if (file.write(data) != data.size() || !file.flush()) {
+        failed = true;
+        reason = file.errorString();
+    } else if (::fsync(file.handle()) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
+        failed = true;  // a quota or a disk may refuse only now
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (failed) {
+        file.cancelWriting();
+        Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, reason));
+    }
+    if (!file.commit())
+        Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     document()->setModified(false);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QMutex>
@@ -72,9 +73,13 @@ bool isExecutableFile(const QByteArray& path) {
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.constData(), X_OK) == 0;
 }
 
-// The program search: own directory, current directory, then PATH.
+// The program search: own directory, current directory, then PATH. The path
+// found is absolute, as the task may start in another directory.
 QByteArray findProgram(const QByteArray& name) {
-    if (name.contains('/')) return isExecutableFile(name) ? name : QByteArray();
+    if (name.contains('/')) {
+        if (!isExecutableFile(name)) return QByteArray();
+        return name.startsWith('/') ? name : QFile::encodeName(QDir::currentPath()) + '/' + name;
+    }
     QList<QByteArray> dirs;
     if (QCoreApplication::instance()) dirs << QFile::encodeName(QCoreApplication::applicationDirPath());
     dirs << QByteArrayLiteral(".");
@@ -85,14 +90,17 @@ QByteArray findProgram(const QByteArray& name) {
     }
     for (const QByteArray& d : dirs) {
         const QByteArray candidate = d + '/' + name;
-        if (isExecutableFile(candidate)) return d == "." ? QByteArrayLiteral("./") + name : candidate;
+        if (!isExecutableFile(candidate)) continue;
+        if (d != ".") return candidate;
+        // Absolute, so that a task started in another directory still runs it.
+        return QFile::encodeName(QDir::currentPath()) + '/' + name;
     }
     return QByteArray();
 }
 
 // Messages through the launch pipe: one write each, so they arrive whole.
 struct Message {
-    char tag;    // 'p' the detached task's pid, 'e' errno of a failed step
+    char tag;    // 'p' the detached task's pid, 'e' errno of a failed step, 'd' errno of the chdir
     int value;
 };
 
@@ -103,7 +111,7 @@ void sendMessage(int fd, char tag, int value) {
 
 // From here on we are in a child of a possibly multi-threaded process: only
 // async-signal-safe calls.
-[[noreturn]] void execChild(const char* path, char* const argv[], bool hidden, int reportFd) {
+[[noreturn]] void execChild(const char* path, char* const argv[], const char* dir, bool hidden, int reportFd) {
     // Stdio may have been closed in the parent, putting the pipe on 0..2.
     if (reportFd <= 2) {
         const int moved = ::fcntl(reportFd, F_DUPFD_CLOEXEC, 3);
@@ -129,6 +137,7 @@ void sendMessage(int fd, char tag, int value) {
             if (::dup2(devnull, fd) < 0) { sendMessage(reportFd, 'e', errno); _exit(127); }
         if (devnull > 2) ::close(devnull);
     }
+    if (dir && ::chdir(dir) != 0) { sendMessage(reportFd, 'd', errno); _exit(127); }
     // Keep only stdio and the report pipe (which closes itself on exec).
     if (reportFd > 3) ::close_range(3, static_cast<unsigned>(reportFd) - 1, 0);
     ::close_range(static_cast<unsigned>(reportFd) + 1, ~0U, 0);
@@ -140,7 +149,7 @@ void sendMessage(int fd, char tag, int value) {
 }  // namespace
 
 namespace {
-long launch(const QByteArray& program, const QByteArray& tail, int windowStyle);
+long launch(const QByteArray& program, const QByteArray& tail, int windowStyle, const QByteArray& dir = QByteArray());
 }  // namespace
 
 long Shell(const QString& commandLine, int windowStyle) {
@@ -163,18 +172,20 @@ long Shell(const QString& commandLine, int windowStyle) {
     return launch(program, blank < 0 ? QByteArray() : ToCp1252(commandLine.mid(blank + 1)), windowStyle);
 }
 
-long Shell(const QString& programName, const QByteArray& tail, int windowStyle) {
+long Shell(const QString& programName, const QByteArray& tail, int windowStyle, const QString& workingDirectory) {
     if (windowStyle < 0 || windowStyle > 6) Raise(errInvalidCall);
     if (programName.contains(QChar(0)) || tail.contains('\0')) Raise(errInvalidCall);
     QString name = programName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QByteArray program = name.isEmpty() ? QByteArray() : findProgram(QFile::encodeName(name));
     if (program.isEmpty()) Raise(errFileNotFound);
-    return launch(program, tail, windowStyle);
+    const QByteArray dir = QFile::encodeName(workingDirectory);
+    if (dir.contains('\0')) Raise(errInvalidCall);
+    return launch(program, tail, windowStyle, dir);
 }
 
 namespace {
-long launch(const QByteArray& program, const QByteArray& tail, int windowStyle) {
+long launch(const QByteArray& program, const QByteArray& tail, int windowStyle, const QByteArray& dir) {
     const bool hidden = windowStyle == vbHide;
     QByteArray arg1 = tail;
     char* argv[3] = {const_cast<char*>(program.constData()), tail.isEmpty() ? nullptr : arg1.data(), nullptr};
@@ -197,12 +208,12 @@ long launch(const QByteArray& program, const QByteArray& tail, int windowStyle) 
             if (task < 0) { sendMessage(pipeFds[1], 'e', errno); _exit(127); }
             if (task > 0) { sendMessage(pipeFds[1], 'p', task); _exit(0); }
         }
-        execChild(program.constData(), argv, hidden, pipeFds[1]);
+        execChild(program.constData(), argv, dir.isEmpty() ? nullptr : dir.constData(), hidden, pipeFds[1]);
     }
     ::close(pipeFds[1]);
 
     pid_t taskPid = hidden ? child : -1;
-    bool failed = false;
+    bool failed = false, noDir = false;
     for (;;) {
         Message m{};
         const ssize_t n = ::read(pipeFds[0], &m, sizeof m);
@@ -210,6 +221,7 @@ long launch(const QByteArray& program, const QByteArray& tail, int windowStyle) 
         if (n != static_cast<ssize_t>(sizeof m)) break;  // end: every writer has exec'd or ended
         if (m.tag == 'p') taskPid = m.value;
         else failed = true;
+        if (m.tag == 'd') noDir = true;
     }
     ::close(pipeFds[0]);
 
@@ -223,7 +235,7 @@ long launch(const QByteArray& program, const QByteArray& tail, int windowStyle) 
             int ws = 0;
             while (::waitpid(child, &ws, 0) < 0 && errno == EINTR) {}
         }
-        Raise(errFileNotFound);
+        Raise(noDir ? errPathNotFound : errFileNotFound);
     }
     reapEnded();
     Task task;

@@ -20,8 +20,11 @@ enum WindowStyle : int { vbHide = 0, vbNormalFocus = 1 };
 long Shell(const QString& commandLine, int windowStyle);
 // The same with the program named apart and the tail given as the bytes the
 // program is to receive, for a tail that mixes file names (in the file
-// system's encoding) with text in Windows-1252.
-long Shell(const QString& programName, const QByteArray& tail, int windowStyle);
+// system's encoding) with text in Windows-1252. A workingDirectory that is not
+// empty becomes the program's current directory; the program itself is still
+// searched from ours. Error 76 when that directory cannot be entered.
+long Shell(const QString& programName, const QByteArray& tail, int windowStyle,
+           const QString& workingDirectory = QString());
 
 // Brings a task's window to the front. Our tasks have none to show, so this
 // only checks the task: error 5 when no such task is running.

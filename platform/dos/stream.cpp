@@ -58,6 +58,12 @@ bool Stream::Open(const char* name, const char* mode) {
     return true;
 }
 
+bool Stream::SameFileAs(const char* name) const {
+    struct stat mine{}, theirs{};
+    if (fd_ < 0 || name == nullptr || fstat(fd_, &mine) != 0 || stat(name, &theirs) != 0) return false;
+    return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 int Stream::Refill() {
     if (fd_ < 0 || writing_ || eof_) {
         eof_ = true;

@@ -50,6 +50,11 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
 
+    // Whether name, if it exists, is the very file this stream has open (the
+    // same device and inode, whatever the name: another spelling of the path,
+    // a hard link, a symbolic link).
+    bool SameFileAs(const char* name) const;
+
 private:
     friend void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]);
 

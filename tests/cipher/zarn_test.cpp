@@ -271,3 +271,37 @@ TEST_F(Zarn, ReadOrWriteErrorWhileCopyingGivesStatusOne) {
         EXPECT_EQ(r.status, 0) << "nothing to write, nothing failed";
     }
 }
+
+// Writing the source over itself would empty it before a byte was read: any
+// name of the very file is refused as a destination, and the file stays.
+TEST_F(Zarn, DestinationThatIsTheSourceIsRefused) {
+    const Bytes data = AllBytes();
+    Write("in", data);
+    fs::create_directory(dir_ / "sub");
+    fs::create_hard_link(dir_ / "in", dir_ / "hard");
+    fs::create_symlink("in", dir_ / "link");
+    const struct Case {
+        const char* name;
+        std::string source, destination;
+    } cases[] = {
+        {"same name", "in", "in"},
+        {"dot slash", "in", "./in"},
+        {"absolute path", "in", (dir_ / "in").string()},
+        {"through a directory and back", "in", "sub/../in"},
+        {"hard link", "in", "hard"},
+        {"symbolic link", "in", "link"},
+        {"source through a symbolic link", "link", "in"},
+    };
+    for (const char* tool : kTools) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tool) + ", " + c.name);
+            const Result r = RunTool(tool, dir_, {c.source, c.destination, "key"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "error in opening destination file..");
+            EXPECT_EQ(Read("in"), data);
+        }
+    }
+    // A destination beside the source, or not yet there, is no such case.
+    ASSERT_EQ(Zarn1({"in", "other", "key"}).status, 0);
+    EXPECT_EQ(Read("other"), Encrypted(data, "key"));
+}

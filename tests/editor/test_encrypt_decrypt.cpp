@@ -116,7 +116,27 @@ private:
 
 class CryptTest : public EditorTest {
 protected:
-    QTemporaryDir files;  // the user's documents, away from the start directory
+    QTemporaryDir files;    // the user's documents, away from the start directory
+    QTemporaryDir tmpRoot;  // TMPDIR while the test runs: where requests stage their files
+    QByteArray savedTmpDir;
+    bool hadTmpDir = false;
+
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        ASSERT_TRUE(tmpRoot.isValid());
+        hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+        savedTmpDir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmpRoot.path()));
+    }
+    void TearDown() override {
+        if (hadTmpDir) qputenv("TMPDIR", savedTmpDir);
+        else qunsetenv("TMPDIR");
+        EditorTest::TearDown();
+    }
+    QStringList stagingEntries() const {
+        return QDir(tmpRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
     QString file(const char* name) const { return files.filePath(QString::fromLatin1(name)); }
 
@@ -345,8 +365,8 @@ TEST_F(CryptTest, NoActiveWindowDoesNothing) {
     EXPECT_TRUE(asked.empty());
 }
 
-// The key as typed against what the tool gets; a stale result from an earlier
-// run waits in the start directory every time and is never copied.
+// The key as typed against what the tool gets; a file named like a result
+// waits in the start directory every time and is neither copied nor touched.
 TEST_F(CryptTest, KeysAsTyped) {
     if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
     struct Case {
@@ -384,7 +404,8 @@ TEST_F(CryptTest, KeysAsTyped) {
         }
         EXPECT_EQ(readAll(file("data.bin")), source);
         EXPECT_EQ(main->ActiveDocument()->Caption(), file("out.bin"));
-        EXPECT_EQ(startEntries(), QStringList());
+        EXPECT_EQ(startEntries(), QStringList({QStringLiteral("TEMP2.bin")}));
+        EXPECT_EQ(readAll(QDir(start.path()).filePath(QStringLiteral("TEMP2.bin"))), stale);
         main->ActiveDocument()->Unload();
         main->mdiArea()->setActiveSubWindow(main->Children().front()->SubWindow());
     }
@@ -513,4 +534,243 @@ TEST_F(CryptTest, ReadOnlySourceLeavesNothingBehind) {
         EXPECT_EQ(readAll(file(out)), byHand("ZARN1", "read only text", "k")) << out;
         EXPECT_EQ(startEntries(), QStringList()) << out;
     }
+}
+
+// A destination that cannot be written, in ways that hold for root as well:
+// success is never shown, the destination stays as it was, and the staged
+// files are gone all the same.
+TEST_F(CryptTest, AnUnwritableDestinationFailsAndShowsNoSuccess) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    struct Case {
+        const char* name;
+        QString destination;
+        QByteArray before;  // empty: no file there before or after
+    };
+    writeAll(file("locked.zrn"), "before");
+    ASSERT_TRUE(QFile::setPermissions(file("locked.zrn"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    writeAll(file("plainfile"), "not a directory");
+    const Case cases[] = {
+        {"a read-only file", file("locked.zrn"), "before"},
+        {"in a directory that is a file", file("plainfile/out.zrn"), ""},
+        {"in a directory nobody may create files in", QStringLiteral("/proc/quindle-result.zrn"), ""},
+    };
+    struct Kind {
+        void (CryptTest::*run)();
+        const char* failed;
+    };
+    const Kind kinds[] = {{&CryptTest::encrypt, "Encrypting Failed"}, {&CryptTest::decrypt, "Decrypting Failed"}};
+    Start();
+    Form* sourceWindow = main->ActiveForm();
+    openSaved(file("letter.rtf"), kDocument);
+    for (const Kind& k : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(k.failed) + ", " + c.name);
+            asked.clear();
+            main->mdiArea()->setActiveSubWindow(sourceWindow->SubWindow());
+            answer(c.destination, QStringLiteral("k3y"));
+            (this->*k.run)();
+            expectOnlyMessage(k.failed, vbCritical);
+            if (c.before.isEmpty()) {
+                EXPECT_FALSE(QFileInfo::exists(c.destination));
+            } else {
+                EXPECT_EQ(readAll(c.destination), c.before);
+            }
+            EXPECT_EQ(main->ActiveDocument()->Caption(), c.destination);
+            EXPECT_EQ(readAll(file("letter.rtf")), kDocument);
+            EXPECT_EQ(stagingEntries(), QStringList());
+            EXPECT_EQ(startEntries(), QStringList());
+        }
+    }
+}
+
+// Files of the user's that carry the staging names, in the start directory,
+// stay as they are whether a request succeeds or fails; a request stages in a
+// directory of its own, for the owner alone, under TMPDIR.
+TEST_F(CryptTest, TheUsersTempFilesInTheStartDirectoryAreNotTouched) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    struct Case {
+        const char* name;
+        const char* key;
+        bool titled;  // the source window names a file
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"success", "k3y", true, true},
+        {"the tool refuses the key", "two words", true, false},
+        {"no source file", "k3y", false, false},
+    };
+    const QDir startDir(start.path());
+    const QByteArray mine1 = "the user's own TEMP1.rtf", mine2 = "the user's own TEMP2.zrn";
+    writeAll(startDir.filePath(QStringLiteral("TEMP1.rtf")), mine1);
+    writeAll(startDir.filePath(QStringLiteral("TEMP2.zrn")), mine2);
+    // A link planted where the old staging wrote its result.
+    writeAll(file("target"), "link target");
+    ASSERT_TRUE(QFile::link(file("target"), startDir.filePath(QStringLiteral("TEMP2.bin"))));
+    const QStringList planted = startEntries();
+    Start();
+    Form* sourceWindow = main->ActiveForm();
+    QStringList stagingSeen;
+    QFile::Permissions stagingPermissions;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<ProgressWindow*>(w) || !w->isVisible() || !stagingSeen.isEmpty()) continue;
+            for (const QString& d : stagingEntries()) {
+                stagingPermissions = QFileInfo(tmpRoot.filePath(d)).permissions();
+                stagingSeen << d + QLatin1Char(':') + QDir(tmpRoot.filePath(d)).entryList(QDir::Files).join(QLatin1Char(','));
+            }
+        }
+    });
+    look.start();
+    for (const Case& c : cases) {
+        for (const char* ending : {"zrn", "bin"}) {
+            SCOPED_TRACE(std::string(c.name) + ", destination ." + ending);
+            asked.clear();
+            stagingSeen.clear();
+            main->mdiArea()->setActiveSubWindow(sourceWindow->SubWindow());
+            if (c.titled) openSaved(file("letter.rtf"), kDocument);
+            else sourceWindow->setCaption(QStringLiteral("Document 100"));
+            const QString destination = file("out.") + QString::fromLatin1(ending);
+            QFile::remove(destination);
+            answer(destination, QString::fromLatin1(c.key));
+            encrypt();
+            if (c.succeeds) {
+                expectOnlyMessage("Finished Encrypting", vbInformation);
+            } else {
+                expectOnlyMessage("Encrypting Failed", vbCritical);
+            }
+            if (c.succeeds) {
+                EXPECT_EQ(readAll(destination), byHand("ZARN1", kDocument, "k3y"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(destination));
+            }
+            EXPECT_EQ(startEntries(), planted);
+            EXPECT_EQ(readAll(startDir.filePath(QStringLiteral("TEMP1.rtf"))), mine1);
+            EXPECT_EQ(readAll(startDir.filePath(QStringLiteral("TEMP2.zrn"))), mine2);
+            EXPECT_EQ(readAll(file("target")), QByteArray("link target"));
+            EXPECT_EQ(stagingEntries(), QStringList());
+            if (c.titled) {
+                ASSERT_EQ(stagingSeen.size(), 1);
+                EXPECT_TRUE(stagingSeen[0].endsWith(QStringLiteral(":TEMP1.rtf")) ||
+                            stagingSeen[0].contains(QStringLiteral(":TEMP1.rtf,TEMP2.")))
+                    << stagingSeen[0].toStdString();
+                EXPECT_EQ(stagingPermissions, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            }
+        }
+    }
+}
+
+// A document whose own name is a staging name, in the start directory, as
+// source and as destination: it is encrypted, not lost.
+TEST_F(CryptTest, ADocumentNamedLikeAStagingFile) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {"source TEMP1.rtf", "TEMP1.rtf", "elsewhere"},
+        {"destination TEMP2.rtf", "TEMP1.rtf", "TEMP2.rtf"},
+        {"source TEMP2.rtf onto itself", "TEMP2.rtf", "TEMP2.rtf"},
+    };
+    Start();
+    const QDir startDir(start.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        for (Form* f : main->Children())
+            if (f != main->Children().front()) f->Unload();
+        QApplication::processEvents();
+        for (const QString& n : startEntries()) QFile::remove(startDir.filePath(n));
+        const QString source = startDir.filePath(QString::fromLatin1(c.source));
+        const bool elsewhere = std::string(c.destination) == "elsewhere";
+        const QString destination = elsewhere ? file("out.rtf") : startDir.filePath(QString::fromLatin1(c.destination));
+        QFile::remove(destination);
+        main->mdiArea()->setActiveSubWindow(main->Children().front()->SubWindow());
+        openSaved(source, kDocument);
+        answer(destination, QStringLiteral("k3y"));
+        encrypt();
+        expectOnlyMessage("Finished Encrypting", vbInformation);
+        EXPECT_EQ(readAll(destination), byHand("ZARN1", kDocument, "k3y"));
+        if (source != destination) {
+            EXPECT_EQ(readAll(source), kDocument);
+        }
+        QStringList expected{QString::fromLatin1(c.source)};
+        if (!elsewhere && source != destination) expected << QString::fromLatin1(c.destination);
+        EXPECT_EQ(startEntries(), expected);
+        EXPECT_EQ(stagingEntries(), QStringList());
+    }
+}
+
+namespace {
+const char kPeerChild[] = "QUINDLE_TEST_PEER";       // "A" or "B": run as one of two editors
+const char kPeerShared[] = "QUINDLE_TEST_SHARED";    // their one start directory
+}  // namespace
+
+// Two editors started in one directory, their requests overlapping: both stage
+// and start their tools before either copies a result back. Each must get its
+// own document through its own key.
+TEST_F(CryptTest, TwoEditorsInOneDirectoryEachGetTheirOwnResult) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    const QString peer = qEnvironmentVariable(kPeerChild);
+    if (peer.isEmpty()) {
+        QTemporaryDir shared;
+        ASSERT_TRUE(shared.isValid());
+        QProcess children[2];
+        const char* names[2] = {"A", "B"};
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kPeerChild), QString::fromLatin1(names[i]));
+            env.insert(QString::fromLatin1(kPeerShared), shared.path());
+            children[i].setProcessEnvironment(env);
+            children[i].setProcessChannelMode(QProcess::MergedChannels);
+            children[i].start(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--gtest_filter=CryptTest.TwoEditorsInOneDirectoryEachGetTheirOwnResult")});
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(names[i]);
+            ASSERT_TRUE(children[i].waitForFinished(-1));
+            const QString out = QString::fromLocal8Bit(children[i].readAll());
+            EXPECT_EQ(children[i].exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(children[i].exitCode(), 0) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        }
+        // Each child checked its own result; neither left a file behind.
+        EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files),
+                  QStringList({QStringLiteral("A.rtf"), QStringLiteral("A.zrn"), QStringLiteral("B.rtf"), QStringLiteral("B.zrn")}));
+        return;
+    }
+
+    const QString other = peer == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A");
+    const QDir shared(qEnvironmentVariable(kPeerShared));
+    QDir::setCurrent(shared.path());
+    Start();
+    const QByteArray document = kDocument + " written by " + peer.toLatin1();
+    const QString key = QStringLiteral("key") + peer;
+    openSaved(shared.filePath(peer + QStringLiteral(".rtf")), document);
+    // The barrier: once its tool runs, each editor waits (bounded) for the
+    // other's to run too, before it goes on to copy its result back.
+    bool waited = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (waited) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<ProgressWindow*>(w) || !w->isVisible()) continue;
+            waited = true;
+            writeAll(shared.filePath(QStringLiteral(".running-") + peer), "");
+            for (int i = 0; i < 3000 && !QFileInfo::exists(shared.filePath(QStringLiteral(".running-") + other)); ++i)
+                ::usleep(10 * 1000);
+        }
+    });
+    look.start();
+    answer(shared.filePath(peer + QStringLiteral(".zrn")), key);
+    encrypt();
+    EXPECT_TRUE(waited);
+    expectOnlyMessage("Finished Encrypting", vbInformation);
+    EXPECT_EQ(readAll(shared.filePath(peer + QStringLiteral(".zrn"))), byHand("ZARN1", document, key.toLatin1()));
+    EXPECT_EQ(readAll(shared.filePath(peer + QStringLiteral(".rtf"))), document);
 }

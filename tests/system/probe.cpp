@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     }
     for (int fd = 0; fd <= 2; ++fd) report += "fd" + std::to_string(fd) + "=" + describeFd(fd) + "\n";
     report += "extra=" + std::to_string(inheritedDescriptors()) + "\n";
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) report += std::string("cwd=") + cwd + "\n";
 
     if (const char* out = std::getenv("QUINDLE_PROBE_OUT")) {
         if (FILE* f = std::fopen(out, "wb")) {

@@ -49,7 +49,7 @@ protected:
     void script(const QString& dir, const QString& name, const QString& who, mode_t mode = 0755) {
         QDir().mkpath(dir);
         const QString file = dir + '/' + name;
-        writeBytes(file, "#!/bin/sh\nprintf 'who=" + who.toUtf8() + "\\n' > \"$QUINDLE_PROBE_OUT\"\n");
+        writeBytes(file, "#!/bin/sh\nprintf 'who=" + who.toUtf8() + "\\ncwd=%s\\n' \"$(pwd -P)\" > \"$QUINDLE_PROBE_OUT\"\n");
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
     }
 
@@ -113,6 +113,39 @@ TEST_F(ShellTest, AProgramWithADirectoryIsTakenAsGivenWithBackslashesAsSlashes) 
     EXPECT_EQ(run(tmp.filePath("bin") + "\\tool").value("who"), "direct");
     ASSERT_TRUE(QDir::setCurrent(tmp.path()));
     EXPECT_EQ(run("bin/tool").value("who"), "direct");
+}
+
+// A task started in a directory of its own: it runs there, but the program is
+// the one our own search finds, never one lying in that directory.
+TEST_F(ShellTest, AWorkingDirectoryIsTheTasksAndTheSearchStaysOurs) {
+    const QString cwd = tmp.filePath("cwd"), work = tmp.filePath("work"), onPath = tmp.filePath("onpath");
+    script(cwd, "elsewhere", "cwd");
+    script(cwd + "/bin", "tool", "direct");
+    script(onPath, "onpath", "path");
+    for (const char* planted : {"elsewhere", "onpath", "system_probe"}) script(work, planted, "planted");
+    script(work + "/bin", "tool", "planted");
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    qputenv("PATH", QFile::encodeName(onPath) + ":/usr/bin:/bin");
+    const QString workReal = QFileInfo(work).canonicalFilePath();
+    struct Case { const char* program; const char* who; };
+    const Case cases[] = {{"system_probe", "own"}, {"elsewhere", "cwd"}, {"bin/tool", "direct"}, {"onpath", "path"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        QFile::remove(report);
+        const long pid = Shell(QString::fromLatin1(c.program), QByteArray("arg"), vbHide, work);
+        ASSERT_GT(pid, 0);
+        WaitForTask(pid);
+        const auto r = parse();
+        EXPECT_EQ(r.value("who"), QString::fromLatin1(c.who));
+        EXPECT_EQ(r.value("cwd"), workReal);
+        EXPECT_EQ(QDir::currentPath(), QFileInfo(cwd).canonicalFilePath()) << "ours stays";
+    }
+    try {
+        Shell(QStringLiteral("elsewhere"), QByteArray(), vbHide, tmp.filePath("missing"));
+        ADD_FAILURE() << "started in a missing directory";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number, errPathNotFound);
+    }
 }
 
 TEST_F(ShellTest, AnUnquotedNameWithBlanksIsFoundAtALaterBlank) {
