@@ -294,6 +294,11 @@ class DocumentWindows(unittest.TestCase):
         self.assertEqual((rects[2][0] - rects[1][0], rects[2][1] - rects[1][1]), (step, step))
         self.assertEqual(rects[2][2:], rects[1][2:], "new windows get one size")
 
+        e.menu("w", "v", "Tile Vertical")  # side by side, so that Cascade has something to undo
+        until("the tiles", lambda: len({extents(d)[1] for d in self.e.documents()}) == 1)
+        for r in (extents(d) for d in self.documents(3)):
+            self.assertTrue(inside(r, area), (r, area))
+            self.assertEqual(r[3], area[3])
         e.menu("w", "c", "Cascade")
         until("the cascade", lambda: sorted(extents(d) for d in self.e.documents())[0][:2] == area[:2])
         cascaded = sorted(extents(d) for d in self.documents(3))
