@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev libqt6printsupport6 libqt6test6 qt6-qpa-plugins
   fonts-dejavu-core xvfb xauth
   poppler-utils pandoc unrtf
+  openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 install_missing() {

@@ -17,6 +17,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 // ---------------------------------------------------------------- Control
@@ -58,10 +61,8 @@ Form::Form(MDIForm* mdiParent) : QWidget(nullptr), mdiParent_(mdiParent) {
     if (mdiParent_) {
         sub_ = mdiParent_->area_->addSubWindow(this);
         sub_->setAttribute(Qt::WA_DeleteOnClose);
-        // The platform's default placement of a new child: three quarters of the area.
         if (QLayout* l = mdiParent_->layout()) l->activate();
-        const QSize area = mdiParent_->area_->size();
-        sub_->resize(std::max(200, area.width() * 3 / 4), std::max(150, area.height() * 3 / 4));
+        sub_->setGeometry(mdiParent_->NewChildPlace(sub_));
         sub_->hide();
     }
 }
@@ -269,41 +270,58 @@ double MDIForm::Top() const { return PixelsToTwipsY(frameGeometry().y()); }
 double MDIForm::Width() const { return PixelsToTwipsX(frameGeometry().width()); }
 double MDIForm::Height() const { return PixelsToTwipsY(frameGeometry().height()); }
 
-// Left, top, width and height are those of the outer frame; the frame's
-// margins are known only once the window is shown, so Show places it again.
-void MDIForm::placeOuter(const QRect& outer) {
-    const QRect f = frameGeometry(), g = geometry();
-    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    const QRect inner = outer.marginsRemoved(frame);
-    move(outer.topLeft());
-    resize(std::max(0, inner.width()), std::max(0, inner.height()));
-    outer_ = outer;
+QRect PlaceInside(const QRect& outer, const QRect& area, const QMargins& frame) {
+    QRect r = outer;
+    if (!area.isEmpty()) {
+        r.setSize(r.size().boundedTo(area.size()));
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+    }
+    r = r.marginsRemoved(frame);
+    r.setSize(r.size().expandedTo(QSize(0, 0)));
+    return r;
+}
+
+// Until the frame is known the setters build on what was asked, not on what
+// the window shows.
+QRect MDIForm::outerBase() const { return placing_ ? wanted_ : frameGeometry(); }
+
+// Left, top, width and height are those of the outer frame, kept on the screen.
+void MDIForm::place() {
+    const QScreen* s = QGuiApplication::screenAt(wanted_.center());
+    if (!s) s = QGuiApplication::primaryScreen();
+    const QMargins frame = isVisible() && windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(PlaceInside(wanted_, s ? s->availableGeometry() : QRect(), frame));
 }
 
 void MDIForm::setLeft(double twips) {
-    QRect o = frameGeometry();
-    o.moveLeft(TwipsToPixelsX(twips));
-    placeOuter(o);
+    wanted_ = outerBase();
+    wanted_.moveLeft(TwipsToPixelsX(twips));
+    placing_ = placing_ || !isVisible();
+    place();
 }
 
 void MDIForm::setTop(double twips) {
-    QRect o = frameGeometry();
-    o.moveTop(TwipsToPixelsY(twips));
-    placeOuter(o);
+    wanted_ = outerBase();
+    wanted_.moveTop(TwipsToPixelsY(twips));
+    placing_ = placing_ || !isVisible();
+    place();
 }
 
 void MDIForm::setWidth(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
-    QRect o = frameGeometry();
-    o.setWidth(TwipsToPixelsX(twips));
-    placeOuter(o);
+    wanted_ = outerBase();
+    wanted_.setWidth(TwipsToPixelsX(twips));
+    placing_ = placing_ || !isVisible();
+    place();
 }
 
 void MDIForm::setHeight(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
-    QRect o = frameGeometry();
-    o.setHeight(TwipsToPixelsY(twips));
-    placeOuter(o);
+    wanted_ = outerBase();
+    wanted_.setHeight(TwipsToPixelsY(twips));
+    placing_ = placing_ || !isVisible();
+    place();
 }
 
 double MDIForm::ScaleWidth() const { return PixelsToTwipsX(area_->width()); }
@@ -337,45 +355,94 @@ std::vector<Form*> MDIForm::Children() const {
     return out;
 }
 
+// The child windows' area; the viewport has its size only once the window shows.
+QRect MDIForm::childArea() const { return QRect(QPoint(0, 0), area_->contentsRect().size()); }
+
+// A new child gets three quarters of the area, never more than all of it.
+QSize MDIForm::childSize() const {
+    const QSize area = area_->size();
+    return QSize(std::max(200, area.width() * 3 / 4), std::max(150, area.height() * 3 / 4))
+        .boundedTo(childArea().size());
+}
+
+// Each cascaded window sits one title bar lower and as far to the right.
+int MDIForm::cascadeStep() const {
+    QStyle* st = area_->style();
+    return st->pixelMetric(QStyle::PM_TitleBarHeight) + st->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+}
+
+QRect MDIForm::NewChildPlace(const QMdiSubWindow* newcomer) const {
+    const QRect area = childArea();
+    QRect r(QPoint(0, 0), childSize());
+    const QList<QMdiSubWindow*> subs = area_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        const QMdiSubWindow* last = *it;
+        if (last == newcomer || !last->isVisible() || last->isMinimized() || last->isMaximized()) continue;
+        r.moveTopLeft(last->pos() + QPoint(cascadeStep(), cascadeStep()));
+        if (!area.contains(r)) r.moveTopLeft(QPoint(0, 0));
+        break;
+    }
+    return PlaceInside(r, area);
+}
+
+// Minimized windows in rows along the bottom edge, left to right; further rows
+// go above the first.
+int MDIForm::arrangeIcons() {
+    const QRect r = childArea();
+    int x = 0, bottom = r.height(), rowHeight = 0;
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible() || !sub->isMinimized()) continue;
+        const QSize s = sub->size();
+        if (x > 0 && x + s.width() > r.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        sub->move(x, bottom - s.height());
+        x += s.width();
+        rowHeight = std::max(rowHeight, s.height());
+    }
+    return r.height() - bottom + rowHeight;
+}
+
 void MDIForm::Arrange(int code) {
-    switch (code) {
-    case vbCascade: area_->cascadeSubWindows(); return;
-    case vbTileHorizontal:
-    case vbTileVertical: {
-        std::vector<QMdiSubWindow*> windows;
-        for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::StackingOrder))
-            if (sub->isVisible() && !sub->isMinimized()) windows.push_back(sub);
-        // The active window comes first, the others in stacking order.
-        std::reverse(windows.begin(), windows.end());
-        if (windows.empty()) return;
-        const int n = static_cast<int>(windows.size());
-        const QRect r = area_->viewport()->rect();
-        for (int i = 0; i < n; ++i) {
-            if (windows[i]->isMaximized()) windows[i]->showNormal();
-            if (code == vbTileHorizontal) {  // one above another
-                const int y0 = r.height() * i / n, y1 = r.height() * (i + 1) / n;
-                windows[i]->setGeometry(0, y0, r.width(), y1 - y0);
-            } else {  // side by side
-                const int x0 = r.width() * i / n, x1 = r.width() * (i + 1) / n;
-                windows[i]->setGeometry(x0, 0, x1 - x0, r.height());
-            }
+    if (code < vbCascade || code > vbArrangeIcons) Raise(errInvalidCall);
+    if (code == vbArrangeIcons) {
+        arrangeIcons();
+        return;
+    }
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized()) windows.push_back(sub);
+    if (windows.empty()) return;
+    for (QMdiSubWindow* w : windows)
+        if (w->isMaximized()) w->showNormal();
+    if (code == vbCascade) {
+        // From the bottom of the stack up, so the active window ends in front.
+        const QRect area = childArea();
+        QRect r(QPoint(0, 0), childSize());
+        for (QMdiSubWindow* w : windows) {
+            if (!area.contains(r)) r.moveTopLeft(QPoint(0, 0));
+            w->setGeometry(r);
+            w->raise();
+            r.translate(cascadeStep(), cascadeStep());
         }
         return;
     }
-    case vbArrangeIcons: {
-        // Minimized windows in a row along the bottom edge, left to right.
-        int x = 0;
-        const QRect r = area_->viewport()->rect();
-        for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::CreationOrder)) {
-            if (!sub->isVisible() || !sub->isMinimized()) continue;
-            const QSize s = sub->size();
-            if (x > 0 && x + s.width() > r.width()) x = 0;
-            sub->move(x, r.height() - s.height());
-            x += s.width();
+    // Tiles leave the icons of minimized windows uncovered.
+    QRect r = childArea();
+    r.setHeight(r.height() - arrangeIcons());
+    // The active window comes first, the others in stacking order.
+    std::reverse(windows.begin(), windows.end());
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        if (code == vbTileHorizontal) {  // one above another
+            const int y0 = r.height() * i / n, y1 = r.height() * (i + 1) / n;
+            windows[i]->setGeometry(0, y0, r.width(), y1 - y0);
+        } else {  // side by side
+            const int x0 = r.width() * i / n, x1 = r.width() * (i + 1) / n;
+            windows[i]->setGeometry(x0, 0, x1 - x0, r.height());
         }
-        return;
-    }
-    default: Raise(errInvalidCall);
     }
 }
 
@@ -388,9 +455,21 @@ void MDIForm::Load() {
 
 void MDIForm::Show() {
     Load();
-    const bool placed = !outer_.isNull();
     show();
-    if (placed && frameGeometry() != outer_) placeOuter(outer_);
+    if (!placing_) return;
+    // A window manager adds its frame when it maps the window; the outer
+    // rectangle is placed again once that is known.
+    if (QWindow* w = windowHandle(); w && !w->isExposed()) {
+        QEventLoop loop;
+        exposeLoop_ = &loop;
+        w->installEventFilter(this);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // a manager that never maps it
+        loop.exec();
+        w->removeEventFilter(this);
+        exposeLoop_ = nullptr;
+    }
+    placing_ = false;
+    place();
 }
 
 void MDIForm::Unload() { close(); }
@@ -430,6 +509,7 @@ bool menuHasShortcut(const QList<QAction*>& actions, const QKeySequence& keys) {
 }  // namespace
 
 bool MDIForm::eventFilter(QObject* watched, QEvent* event) {
+    if (exposeLoop_ && watched == windowHandle() && event->type() == QEvent::Expose) exposeLoop_->quit();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const QKeySequence keys(ke->keyCombination());

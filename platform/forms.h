@@ -173,6 +173,8 @@ public:
     void Unload();
 
     QMdiArea* mdiArea() const { return area_; }
+    // Where a new child window goes: the size it gets, cascaded from the last one.
+    QRect NewChildPlace(const QMdiSubWindow* newcomer) const;
     // Menu shortcuts win over a child control's own handling of the same keys.
     void routeShortcutsToMenus(QWidget* w);
 
@@ -184,11 +186,25 @@ protected:
 
 private:
     friend class Form;
-    void placeOuter(const QRect& outer);
+    QRect childArea() const;
+    QSize childSize() const;
+    int cascadeStep() const;
+    int arrangeIcons();  // the height the rows of icons take
+    QRect outerBase() const;
+    void place();
     QMdiArea* area_;
-    QRect outer_;
+    QRect wanted_;          // the outer rectangle asked for by the setters
+    bool placing_ = false;  // asked for, the frame not yet known
+    QEventLoop* exposeLoop_ = nullptr;
     bool loaded_ = false;
 };
+
+// Where a window whose outer rectangle is asked to be `outer` goes inside
+// `area`, returned as its inner rectangle, `frame` (the window manager's
+// margins, none while unknown) taken off. A rectangle that fits is kept; one
+// larger than the area is reduced to it, and one reaching past an edge is moved
+// so that all of it lies inside. An empty area takes everything as asked.
+QRect PlaceInside(const QRect& outer, const QRect& area, const QMargins& frame = QMargins());
 
 // A font as a window's design names it; a family the machine lacks is matched
 // to the nearest one it has.

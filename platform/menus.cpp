@@ -14,7 +14,9 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QStyleOptionToolButton>
 #include <QToolBar>
+#include <QToolButton>
 
 // ---------------------------------------------------------------- Menu
 
@@ -110,9 +112,28 @@ QIcon ImageList::Image(int index1) const {
 
 // ---------------------------------------------------------------- Toolbar
 
+namespace {
+// A toolbar button that shows its Value without being checkable: assistive
+// technology sees a push button whose one action clicks it.
+class ToolbarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    bool shownPressed = false;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override {
+        QToolButton::initStyleOption(option);
+        if (shownPressed) option->state |= QStyle::State_On;
+    }
+};
+}  // namespace
+
 void Button::setValue(int value) {
     value_ = value ? tbrPressed : tbrUnpressed;
-    if (action_) action_->setChecked(value_ == tbrPressed);
+    if (auto* w = static_cast<ToolbarButton*>(widget_)) {
+        w->shownPressed = value_ == tbrPressed;
+        w->update();
+    }
     // Pressing a member of a group releases the others.
     if (style_ == tbrButtonGroup && value_ == tbrPressed && bar_)
         for (auto& other : bar_->buttons_)
@@ -122,6 +143,7 @@ void Button::setValue(int value) {
 void Button::setToolTipText(const QString& text) {
     tip_ = text;
     if (action_ && style_ != tbrSeparator) action_->setToolTip(text);
+    if (widget_) widget_->setAccessibleName(text);
 }
 
 Toolbar::Toolbar(Window* owner, const QString& name, QMainWindow* window, ImageList* images)
@@ -146,9 +168,16 @@ Button& Toolbar::AddButton(const QString& key, const QString& toolTip, int image
         b->action_ = bar_->addSeparator();
     } else {
         b->action_ = new QAction(bar_);
-        b->action_->setCheckable(true);
         if (image > 0 && images_) b->action_->setIcon(images_->Image(image));
-        bar_->addAction(b->action_);
+        auto* w = new ToolbarButton(bar_);
+        w->setDefaultAction(b->action_);
+        // As the toolbar makes its own buttons.
+        w->setAutoRaise(true);
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setIconSize(bar_->iconSize());
+        w->setToolButtonStyle(bar_->toolButtonStyle());
+        bar_->addWidget(w);
+        b->widget_ = w;
         Button* raw = b.get();
         QObject::connect(b->action_, &QAction::triggered, b->action_, [this, raw] { clicked(*raw); });
     }
@@ -158,10 +187,8 @@ Button& Toolbar::AddButton(const QString& key, const QString& toolTip, int image
 }
 
 void Toolbar::clicked(Button& b) {
-    if (b.style_ == tbrButtonGroup)
-        b.setValue(tbrPressed);
-    else  // a push button does not stay pressed; it shows its Value
-        b.action_->setChecked(b.value_ == tbrPressed);
+    // A push button does not stay pressed; it shows its Value.
+    if (b.style_ == tbrButtonGroup) b.setValue(tbrPressed);
     if (ButtonClick) RunHandler([this, &b] { ButtonClick(b); });
 }
 
@@ -183,8 +210,7 @@ void Toolbar::setFont(const QFont& font) { bar_->setFont(font); }
 void Toolbar::setButtonSize(double widthTwips, double heightTwips) {
     const QSize s(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
     for (auto& b : buttons_)
-        if (b->style_ != tbrSeparator)
-            if (QWidget* w = bar_->widgetForAction(b->action_)) w->setFixedSize(s);
+        if (b->widget_) b->widget_->setFixedSize(s);
 }
 
 // ---------------------------------------------------------------- StatusBar

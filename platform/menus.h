@@ -15,6 +15,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 // A menu item, or a menu of the menu bar (parent null), or a submenu.
 // The caption "-" makes a separator.
@@ -75,6 +76,7 @@ public:
     QString ToolTipText() const { return tip_; }
     void setToolTipText(const QString& text);
     QAction* action() const { return action_; }
+    QToolButton* widget() const { return widget_; }  // null for a separator
 
 private:
     friend class Toolbar;
@@ -83,6 +85,7 @@ private:
     int style_ = tbrDefault;
     int value_ = tbrUnpressed;
     QAction* action_ = nullptr;
+    QToolButton* widget_ = nullptr;
 };
 
 class Toolbar : public Control {

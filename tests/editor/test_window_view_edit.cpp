@@ -5,6 +5,8 @@
 #include "RichTextBox.h"
 #include "runtime.h"
 
+#include <QAccessible>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -30,6 +32,9 @@ void select(RichTextBox* t, int from, int to) {
 }
 
 Button& button(frmMain* main, const char* key) { return main->tbToolBar->Buttons(QString::fromLatin1(key)); }
+
+// What a button looks like on the screen; a pressed one is drawn sunken.
+QImage look(Button& b) { return b.widget()->grab().toImage(); }
 
 }  // namespace
 
@@ -87,6 +92,122 @@ TEST_F(EditorTest, ArrangeCodesMoveTheDocumentWindows) {
     EXPECT_EQ(a.x(), 0);
     EXPECT_EQ(b.x(), a.width());
     EXPECT_EQ(kids[2]->SubWindow()->geometry(), normal);
+}
+
+namespace {
+QRect areaRect(frmMain* main) { return main->mdiArea()->viewport()->rect(); }
+// Three quarters of the area, as a new window gets it.
+QSize newWindowSize(frmMain* main) {
+    const QSize a = main->mdiArea()->size();
+    return QSize(std::max(200, a.width() * 3 / 4), std::max(150, a.height() * 3 / 4)).boundedTo(areaRect(main).size());
+}
+}  // namespace
+
+TEST_F(EditorTest, NewWindowsOpenCascadedInsideTheAreaAndStartAgainAtTheTopLeft) {
+    Start();
+    main->resize(900, 700);
+    QApplication::processEvents();
+    const QRect area = areaRect(main);
+    std::vector<QRect> r;
+    for (int i = 0; i < 14; ++i) {
+        trigger(main->mnuWindowNewWindow);
+        r.push_back(main->ActiveDocument()->SubWindow()->geometry());
+    }
+    int restarts = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_TRUE(area.contains(r[i])) << i;
+        EXPECT_EQ(r[i].size(), newWindowSize(main)) << i;
+        if (i == 0) continue;
+        const QPoint d = r[i].topLeft() - r[i - 1].topLeft();
+        if (r[i].topLeft() == QPoint(0, 0)) {
+            ++restarts;
+            // only when the next step would have left the area
+            EXPECT_FALSE(area.contains(r[i - 1].translated(r[1].topLeft() - r[0].topLeft()))) << i;
+        } else {
+            EXPECT_EQ(d, r[1].topLeft() - r[0].topLeft()) << i;
+            EXPECT_GT(d.x(), 0);
+            EXPECT_EQ(d.x(), d.y());
+        }
+    }
+    EXPECT_GE(restarts, 1);
+
+    // In an area smaller than the least size a window gets, a new one is as large as the area.
+    main->resize(330, 200);
+    QApplication::processEvents();
+    trigger(main->mnuWindowNewWindow);
+    const QRect small = main->ActiveDocument()->SubWindow()->geometry();
+    EXPECT_TRUE(areaRect(main).contains(small)) << small.width() << "x" << small.height();
+    EXPECT_EQ(small.height(), areaRect(main).height());
+}
+
+TEST_F(EditorTest, CascadeGivesEveryWindowTheSizeOfANewOneAndTheActiveOneInFront) {
+    Start();
+    main->resize(900, 700);
+    QApplication::processEvents();
+    for (int i = 0; i < 4; ++i) trigger(main->mnuWindowNewWindow);
+    std::vector<Form*> kids = main->Children();
+    kids[1]->SubWindow()->setGeometry(500, 400, 60, 30);  // shrunk by the user
+    kids[2]->setWindowState(vbMaximized);
+    main->mdiArea()->setActiveSubWindow(kids[3]->SubWindow());
+    trigger(main->mnuWindowCascade);
+    const QRect area = areaRect(main);
+    std::vector<QRect> r = childRects(main);
+    std::sort(r.begin(), r.end(), [](const QRect& a, const QRect& b) { return a.y() < b.y(); });
+    for (size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].size(), newWindowSize(main)) << i;
+        EXPECT_TRUE(area.contains(r[i])) << i;
+        if (i) {
+            EXPECT_GT(r[i].x(), r[i - 1].x());
+            EXPECT_GT(r[i].y(), r[i - 1].y());
+        }
+    }
+    EXPECT_EQ(r.front().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(kids[2]->WindowState(), vbNormal);
+    EXPECT_EQ(main->ActiveForm(), kids[3]);
+    EXPECT_EQ(kids[3]->SubWindow()->geometry(), r.back());  // the active one last, in front
+    EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).back(), kids[3]->SubWindow());
+}
+
+TEST_F(EditorTest, IconsGoInRowsFromTheBottomUpAndTilesLeaveThemUncovered) {
+    Start();
+    main->resize(420, 700);
+    QApplication::processEvents();
+    for (int i = 0; i < 7; ++i) trigger(main->mnuWindowNewWindow);
+    std::vector<Form*> kids = main->Children();  // eight
+    for (int i = 0; i < 6; ++i) {
+        kids[i]->setWindowState(vbMinimized);
+        kids[i]->SubWindow()->move(10 * i, 10 * i);  // scattered by the user
+    }
+    trigger(main->mnuWindowArrangeIcons);
+    const QRect area = areaRect(main);
+    std::vector<QRect> icons;
+    for (int i = 0; i < 6; ++i) icons.push_back(kids[i]->SubWindow()->geometry());
+    int rows = 0;
+    for (size_t i = 0; i < icons.size(); ++i) {
+        EXPECT_TRUE(area.contains(icons[i])) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(icons[i].intersects(icons[j])) << i << " on " << j;
+        if (icons[i].x() == 0) ++rows;
+        if (i && icons[i].x() == 0) {
+            EXPECT_EQ(icons[i].bottom(), icons[i - 1].top() - 1) << i;  // a row above the last
+        }
+        if (i && icons[i].x() != 0) {
+            EXPECT_EQ(icons[i].y(), icons[i - 1].y()) << i;
+            EXPECT_EQ(icons[i].x(), icons[i - 1].right() + 1) << i;
+        }
+    }
+    EXPECT_EQ(icons[0].bottom(), area.bottom());
+    EXPECT_EQ(icons[0].x(), 0);
+    EXPECT_GE(rows, 2);  // the narrow area holds fewer than six in a row
+
+    for (Menu* tile : {main->mnuWindowTileHorizontal, main->mnuWindowTileVertical}) {
+        trigger(tile);
+        for (int w = 6; w < 8; ++w) {
+            const QRect r = kids[w]->SubWindow()->geometry();
+            EXPECT_TRUE(area.contains(r)) << tile->Name.toStdString();
+            for (int i = 0; i < 6; ++i)
+                EXPECT_FALSE(r.intersects(kids[i]->SubWindow()->geometry())) << tile->Name.toStdString() << " " << i;
+        }
+    }
 }
 
 TEST_F(EditorTest, ToolbarAndStatusBarShowAndHideWithTheirCheckMarks) {
@@ -151,15 +272,19 @@ TEST_F(EditorTest, ToolbarNewOpensANumberedWindow) {
 TEST_F(EditorTest, ClickingAPushButtonDoesNotLeaveItPressed) {
     Start();
     Button& copy = button(main, "Copy");
+    const QImage copyReleased = look(copy);
     copy.action()->trigger();
     EXPECT_EQ(copy.Value(), tbrUnpressed);
-    EXPECT_FALSE(copy.action()->isChecked());
+    EXPECT_EQ(look(copy), copyReleased);
     // The alignment group moves its pressed state itself.
     Button& centre = button(main, "Center");
+    const QImage centreReleased = look(centre);
     centre.action()->trigger();
     EXPECT_EQ(centre.Value(), tbrPressed);
+    EXPECT_NE(look(centre), centreReleased);
     button(main, "Align Right").action()->trigger();
     EXPECT_EQ(centre.Value(), tbrUnpressed);
+    EXPECT_EQ(look(centre), centreReleased);
     EXPECT_EQ(button(main, "Align Right").Value(), tbrPressed);
     EXPECT_EQ(button(main, "Align Left").Value(), tbrUnpressed);
 }
@@ -183,13 +308,15 @@ TEST_F(EditorTest, BoldTogglesThePlainSelectionAndTheButtonFollows) {
     RichTextBox* t = main->ActiveDocument()->rtfText;
     twoParagraphs(t);
     Button& bold = button(main, "Bold");
+    const QImage released = look(bold);
     main->tbToolBar_ButtonClick(bold);
     EXPECT_EQ(t->SelBold(), std::optional<bool>(true));
     EXPECT_EQ(bold.Value(), tbrPressed);
-    EXPECT_TRUE(bold.action()->isChecked());
+    EXPECT_NE(look(bold), released);
     main->tbToolBar_ButtonClick(bold);
     EXPECT_EQ(t->SelBold(), std::optional<bool>(false));
     EXPECT_EQ(bold.Value(), tbrUnpressed);
+    EXPECT_EQ(look(bold), released);
 
     // Italic and underline the same way, each on its own.
     main->tbToolBar_ButtonClick(button(main, "Italic"));
@@ -245,6 +372,49 @@ TEST_F(EditorTest, AlignmentButtonsWriteTheirCodesAndTheCaretPressesTheMatchingO
     EXPECT_EQ(button(main, "Center").Value(), tbrPressed);
     select(t, 2, 14);
     for (const char* key : {"Align Left", "Center", "Align Right"}) EXPECT_EQ(button(main, key).Value(), tbrUnpressed);
+}
+
+// A screen reader sees push buttons named by their tooltips; their one action
+// runs the command as a click does, and the pressed look follows the selection.
+TEST_F(EditorTest, AssistiveTechnologyPressesTheButtonsAsAClickDoes) {
+    Start();
+    RichTextBox* t = main->ActiveDocument()->rtfText;
+    twoParagraphs(t);
+    const QString press = QAccessibleActionInterface::pressAction();
+    for (int i = 1; i <= main->tbToolBar->ButtonCount(); ++i) {
+        Button& b = main->tbToolBar->Buttons(i);
+        if (b.Style() == tbrSeparator) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b.widget());
+        ASSERT_TRUE(a && a->actionInterface()) << i;
+        EXPECT_EQ(a->role(), QAccessible::Button) << b.Key().toStdString();
+        EXPECT_EQ(a->text(QAccessible::Name), b.ToolTipText());
+        const QStringList actions = a->actionInterface()->actionNames();
+        EXPECT_TRUE(actions.contains(press)) << b.Key().toStdString();
+        EXPECT_FALSE(actions.contains(QAccessibleActionInterface::toggleAction())) << b.Key().toStdString();
+    }
+    auto pressButton = [&](const char* key) {
+        QAccessible::queryAccessibleInterface(button(main, key).widget())->actionInterface()->doAction(press);
+    };
+    Button& bold = button(main, "Bold");
+    const QImage released = look(bold);
+    pressButton("Bold");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t->SelBold() == std::optional<bool>(true); }));
+    EXPECT_EQ(bold.Value(), tbrPressed);
+    EXPECT_NE(look(bold), released);
+    pressButton("Bold");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t->SelBold() == std::optional<bool>(false); }));
+    EXPECT_EQ(look(bold), released);
+
+    pressButton("Center");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t->SelAlignment() == std::optional<int>(2); }));
+    EXPECT_EQ(button(main, "Center").Value(), tbrPressed);
+    select(t, 13, 13);  // into the left-aligned paragraph
+    EXPECT_EQ(button(main, "Center").Value(), tbrUnpressed);
+    EXPECT_EQ(button(main, "Align Left").Value(), tbrPressed);
+
+    pressButton("New");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->Children().size() == 2; }));
+    EXPECT_EQ(main->ActiveDocument()->Caption(), QStringLiteral("Document 2"));
 }
 
 TEST_F(EditorTest, CopyAndPasteCarryTheMarkupBetweenWindows) {
