@@ -17,6 +17,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QAbstractTextDocumentLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -106,6 +108,22 @@ QByteArray ReadWholeFile(const QString& path) {
     return data;
 }
 
+// The layout of a document loaded while its control is hidden, until the
+// control is first shown. Qt lays a paragraph out whole, and a window placed,
+// given its margin and tiled before it shows would lay the text out at each
+// of those steps: a one-line file of some MiB for seconds each time.
+class NoLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+    void documentChanged(int, int, int) override {}
+};
+
 }  // namespace
 
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
@@ -137,9 +155,35 @@ void RichTextBox::LoadFile(const QString& path) {
         }
     }
     doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc));
     setDocument(doc);
     if (old && old->parent() == this) delete old;  // the control deletes only a document of its own
     moveCursor(QTextCursor::Start);
+}
+
+void RichTextBox::showEvent(QShowEvent* e) {
+    QTextEdit::showEvent(e);
+    // Once the command that showed the window is over, and with it the
+    // placing and tiling that change the margin.
+    if (dynamic_cast<NoLayout*>(document()->documentLayout()))
+        QTimer::singleShot(0, this, [this] { LayOut(); });
+}
+
+// The real layout in place of the stand-in: the control is handed its own
+// document again, so it follows the new layout, and the text is laid out once.
+void RichTextBox::LayOut() {
+    QTextDocument* const doc = document();
+    if (!dynamic_cast<NoLayout*>(doc->documentLayout())) return;
+    const QSignalBlocker quiet(this);  // nothing of the content changes
+    const int anchor = textCursor().anchor(), position = textCursor().position();
+    QTextDocument none;
+    setDocument(&none);
+    doc->setDocumentLayout(nullptr);  // the next use makes Qt's own
+    setDocument(doc);
+    QTextCursor c(doc);
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(c);
 }
 
 void RichTextBox::SaveFile(const QString& path) {

@@ -66,5 +66,8 @@ private:
     // The clipboard keys (cut, copy, paste) belong to the menu commands: the
     // control neither claims them as shortcuts nor handles them itself.
     bool event(QEvent* e) override;
+    // A document loaded while hidden is laid out once the control shows.
+    void showEvent(QShowEvent* e) override;
+    void LayOut();
     void keyPressEvent(QKeyEvent* e) override;
 };

@@ -2,6 +2,7 @@
 #include "helpers.h"
 #include "runtime.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -135,6 +136,25 @@ TEST_F(Files, AFileTooLargeIsRefusedNamingItAndItsSize) {
     EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("big.txt")); }, &description), errOutOfMemory);
     EXPECT_EQ(description, Path("big.txt") + " is 64.0 MiB (67108865 bytes); the largest file that opens is 64 MiB");
     EXPECT_EQ(box.toPlainText(), "kept");
+}
+
+// Loaded while hidden, the text is laid out when the control shows; the
+// content, caret and history stay as the load left them.
+TEST_F(Files, ADocumentLoadedWhileHiddenIsLaidOutOnceShown) {
+    WriteAll(Path("n.rtf"), "{\\rtf1 first\\par second\\par}");
+    RichTextBox box;
+    box.LoadFile(Path("n.rtf"));
+    EXPECT_EQ(box.toPlainText(), "first\nsecond");
+    QSignalSpy changed(&box, &RichTextBox::Change);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GT(box.document()->documentLayout()->documentSize().height(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(box.textCursor().position(), 0);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    QTest::keyClicks(&box, "x");
+    EXPECT_EQ(box.toPlainText(), "xfirst\nsecond");
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(Files, LoadFailuresRaiseAndKeepTheContent) {
