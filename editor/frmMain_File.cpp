@@ -34,8 +34,11 @@ void frmMain::mnuFileOpen_Click() {
         active(*this).setCaption(name);
         active(*this).saved = true;
         Ignore([this] { ChDir(dirname); });  // best effort: the file is loaded
-    } catch (const RuntimeError&) {
-        MsgBox(QStringLiteral("Cannot Load the File"), vbCritical, QStringLiteral("Error in Opening"));
+    } catch (const RuntimeError& e) {
+        // A file refused for its size says which file and how large it is.
+        QString text = QStringLiteral("Cannot Load the File");
+        if (e.Number == errOutOfMemory) text += QStringLiteral("\n\n") + e.Description + QLatin1Char('.');
+        MsgBox(text, vbCritical, QStringLiteral("Error in Opening"));
     }
 }
 

@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QAbstractTextDocumentLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +27,15 @@
 
 namespace {
 
-// A file larger than this is refused rather than read into memory.
-constexpr qint64 kMaxFileSize = qint64(1) << 30;
+// A larger file is refused: the open benchmark (bench/open_bench.sh) shows a
+// 64 MiB document in seconds, but Qt lays a paragraph out whole, and a file
+// of one 64 MiB line already takes about a minute.
+constexpr qint64 kMaxFileSize = qint64(64) << 20;
+
+QString TooLarge(const QString& path, qint64 size) {
+    return QStringLiteral("%1 is %2 MiB (%3 bytes); the largest file that opens is %4 MiB")
+        .arg(path, QString::number(size / 1048576.0, 'f', 1), QString::number(size), QString::number(kMaxFileSize >> 20));
+}
 
 // Paragraph and line breaks as the editor's strings write them.
 QString FromEditorText(QString text) {
@@ -55,6 +66,28 @@ QByteArray MarkupBytes(const QString& markup) {
     return out;
 }
 
+// The text of a file that is not RTF. Text as Linux writes it is UTF-8: a
+// file that is valid UTF-8 and not plain ASCII is read so (a byte order mark
+// at its start is no text); anything else is Windows-1252. A vertical tab is a
+// line break; characters the text document keeps for its own marks become
+// U+FFFD. Paragraph marks ("\r\n", "\r", "\n") are left to the cursor.
+QString PlainText(const QByteArray& data) {
+    QString text;
+    const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        text = utf8(data);
+        if (utf8.hasError()) text.clear();
+    }
+    if (text.isNull()) text = FromCp1252(data);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\v') c = QChar(QChar::LineSeparator);
+        else if ((u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFFFC) c = QChar(0xFFFD);
+    }
+    return text;
+}
+
 // The whole of a file, or a run-time error naming it.
 QByteArray ReadWholeFile(const QString& path) {
     const QFileInfo info(path);
@@ -63,19 +96,36 @@ QByteArray ReadWholeFile(const QString& path) {
     // Only regular files: a pipe or a device could block the open or never end.
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
+    if (info.size() > kMaxFileSize) Raise(errOutOfMemory, TooLarge(path, info.size()));
     QByteArray data;
+    data.reserve(info.size());
     // In pieces, so a file that grows while it is read still stops at the cap.
     char buffer[1 << 16];
     for (;;) {
         const qint64 n = file.read(buffer, sizeof buffer);
         if (n < 0) Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1").arg(path));
         if (n == 0) break;
-        if (data.size() + n > kMaxFileSize)
-            Raise(errPathFileAccess, QStringLiteral("Path/File access error: %1 is too large").arg(path));
+        if (data.size() + n > kMaxFileSize) Raise(errOutOfMemory, TooLarge(path, data.size() + n));
         data.append(buffer, n);
     }
     return data;
 }
+
+// The layout of a document loaded while its control is hidden, until the
+// control is first shown. Qt lays a paragraph out whole, and a window placed,
+// given its margin and tiled before it shows would lay the text out at each
+// of those steps: a one-line file of some MiB for seconds each time.
+class NoLayout : public QAbstractTextDocumentLayout {
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+    void documentChanged(int, int, int) override {}
+};
 
 }  // namespace
 
@@ -88,18 +138,56 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
 }
 
 void RichTextBox::LoadFile(const QString& path) {
-    const QByteArray data = ReadWholeFile(path);  // fails before anything changes
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);  // a loaded document starts a fresh history
-    clear();
-    QTextCursor c(document());
-    c.beginEditBlock();
-    if (LooksLikeRtf(data)) ReadRtf(data, c);
-    else c.insertText(FromEditorText(FromCp1252(data)));
-    c.endEditBlock();
-    setUndoRedoEnabled(undo);
+    QByteArray data = ReadWholeFile(path);  // fails before anything changes
+    // The document is built apart and handed to the control whole: filled in
+    // place, the shown document would be laid out again as it grows.
+    const QPointer<QTextDocument> old = document();
+    auto* doc = new QTextDocument(this);
+    doc->setDefaultFont(old->defaultFont());
+    doc->setDefaultTextOption(old->defaultTextOption());
+    doc->setDocumentMargin(old->documentMargin());
+    doc->setUndoRedoEnabled(false);  // a loaded document starts a fresh history
+    {
+        QTextCursor c(doc);
+        if (LooksLikeRtf(data)) {
+            ReadRtf(data, c);
+        } else {
+            QString text = PlainText(data);
+            data = QByteArray();  // the bytes are not needed any more
+            c.insertText(text);
+        }
+    }
+    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc));
+    setDocument(doc);
+    if (old && old->parent() == this) delete old;  // the control deletes only a document of its own
     moveCursor(QTextCursor::Start);
     document()->setModified(false);
+}
+
+void RichTextBox::showEvent(QShowEvent* e) {
+    QTextEdit::showEvent(e);
+    // Once the command that showed the window is over, and with it the
+    // placing and tiling that change the margin.
+    if (dynamic_cast<NoLayout*>(document()->documentLayout()))
+        QTimer::singleShot(0, this, [this] { LayOut(); });
+}
+
+// The real layout in place of the stand-in: the control is handed its own
+// document again, so it follows the new layout, and the text is laid out once.
+void RichTextBox::LayOut() {
+    QTextDocument* const doc = document();
+    if (!dynamic_cast<NoLayout*>(doc->documentLayout())) return;
+    const QSignalBlocker quiet(this);  // nothing of the content changes
+    const int anchor = textCursor().anchor(), position = textCursor().position();
+    QTextDocument none;
+    setDocument(&none);
+    doc->setDocumentLayout(nullptr);  // the next use makes Qt's own
+    setDocument(doc);
+    QTextCursor c(doc);
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(c);
 }
 
 void RichTextBox::SaveFile(const QString& path) {
@@ -296,8 +384,13 @@ double RichTextBox::RightMargin() const {
 
 void RichTextBox::setRightMargin(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
+    // Every change lays the whole text out again: none when the width stays,
+    // and the width goes in before the mode, or the text would first be laid
+    // out at the width 0, one character to a line.
+    const int pixels = TwipsToPixelsX(twips);
+    if (lineWrapMode() == FixedPixelWidth && lineWrapColumnOrWidth() == pixels) return;
+    setLineWrapColumnOrWidth(pixels);
     setLineWrapMode(FixedPixelWidth);
-    setLineWrapColumnOrWidth(TwipsToPixelsX(twips));
 }
 
 void RichTextBox::Refresh() { viewport()->update(); }

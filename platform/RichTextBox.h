@@ -12,9 +12,11 @@ class RichTextBox : public QTextEdit {
 public:
     explicit RichTextBox(QWidget* parent = nullptr);
 
-    // Replace the content with the file's (RTF, or plain Windows-1252 text when
-    // it does not begin with "{\rtf"); raises a run-time error when the file
-    // cannot be read, leaving the content as it was.
+    // Replace the content with the file's (RTF, or plain text when it does not
+    // begin with "{\rtf": UTF-8 when it is valid UTF-8 holding other than
+    // ASCII, else Windows-1252); raises a run-time error when the file cannot
+    // be read, leaving the content as it was: error 7, naming the file and its
+    // size, for a file larger than 64 MiB.
     void LoadFile(const QString& path);
     // Write the content as RTF: to a temporary file beside the target, renamed
     // over it, so a failed save never leaves a truncated document. Raises a
@@ -67,5 +69,8 @@ private:
     // The clipboard keys (cut, copy, paste) belong to the menu commands: the
     // control neither claims them as shortcuts nor handles them itself.
     bool event(QEvent* e) override;
+    // A document loaded while hidden is laid out once the control shows.
+    void showEvent(QShowEvent* e) override;
+    void LayOut();
     void keyPressEvent(QKeyEvent* e) override;
 };

@@ -17,9 +17,9 @@ QChar FromCp1252(unsigned char b) {
 }
 
 QString FromCp1252(const QByteArray& bytes) {
-    QString s;
-    s.reserve(bytes.size());
-    for (char c : bytes) s.append(FromCp1252(static_cast<unsigned char>(c)));
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (char c : bytes) *out++ = FromCp1252(static_cast<unsigned char>(c));
     return s;
 }
 

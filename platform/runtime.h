@@ -19,6 +19,7 @@ struct RuntimeError : std::runtime_error {
 enum ErrNo : int {
     errInvalidCall = 5,          // Invalid procedure call or argument
     errOverflow = 6,             // Overflow
+    errOutOfMemory = 7,          // Out of memory: a file too large for the rich-text control
     errTypeMismatch = 13,        // Type mismatch
     errFileNotFound = 53,        // File not found
     errFileExists = 58,          // File already exists

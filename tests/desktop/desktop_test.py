@@ -200,8 +200,17 @@ class Editor:
         desktop.x("xdotool", "key", item_key)
 
     def close(self):
-        self.keys("alt+F4")  # openbox closes the window, as its close box does
-        self.proc.wait(30)
+        """Closes the main window as its close box does; typed text is discarded."""
+        self.keys("alt+F4")
+        deadline = time.monotonic() + 30
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            asked = desktop.x("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid),
+                              "--name", "^Quindle:Close$").split()
+            if asked:
+                desktop.x("xdotool", "windowactivate", "--sync", asked[0])
+                desktop.x("xdotool", "key", "--clearmodifiers", "alt+n")
+            time.sleep(0.3)
+        self.proc.wait(1)
 
 
 def stored(config):

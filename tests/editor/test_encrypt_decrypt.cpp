@@ -467,6 +467,28 @@ TEST_F(CryptTest, DestinationEqualToSource) {
     EXPECT_EQ(startEntries(), QStringList());
 }
 
+// A result too large for the control: its window opens empty, captioned with
+// the destination and tiled with the others, and the file is all there.
+TEST_F(CryptTest, AResultTooLargeToShowOpensAnEmptyWindow) {
+    if (!toolsBuilt()) GTEST_SKIP() << "ZARN1/ZARN2 not built beside the tests";
+    Start();
+    const QString source = file("big.txt"), destination = file("big.zrn");
+    openSaved(source, QByteArray());
+    QFile big(source);
+    ASSERT_TRUE(big.resize((qint64(64) << 20) + 1));
+    answer(destination, QStringLiteral("k3y"));
+    encrypt();
+    expectOnlyMessage("Finished Encrypting", vbInformation);
+    EXPECT_EQ(QFileInfo(destination).size(), (qint64(64) << 20) + 1);
+    EXPECT_EQ(captions(), QStringList({source, destination}));
+    ASSERT_NE(main->ActiveDocument(), nullptr);
+    EXPECT_EQ(main->ActiveDocument()->Caption(), destination);
+    EXPECT_TRUE(main->ActiveDocument()->isVisible());
+    EXPECT_EQ(main->ActiveDocument()->rtfText->toPlainText(), QString());
+    expectTiledSideBySide();
+    EXPECT_EQ(startEntries(), QStringList());
+}
+
 // The program search finds no tool: run this test binary from a copy in a
 // directory of its own, with a PATH that holds no tool either.
 TEST_F(CryptTest, MissingToolFails) {

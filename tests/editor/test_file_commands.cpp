@@ -106,6 +106,25 @@ TEST_F(FileTest, OpenOfAFileThatCannotBeLoadedSaysSoAndChangesNothing) {
     }
 }
 
+TEST_F(FileTest, OpenOfAFileTooLargeSaysWhichAndHowLargeAndChangesNothing) {
+    type("kept");
+    QFile big(path("big.log"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(100) << 20));  // sparse: real size, no blocks
+    big.close();
+    script.push_back(file(big.fileName()));
+    main->mnuFileOpen->action()->trigger();
+    const auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot Load the File\n\n") + big.fileName() +
+                                 QStringLiteral(" is 100.0 MiB (104857600 bytes); the largest file that opens is 64 MiB."));
+    EXPECT_EQ(boxes[0].style, 16);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Error in Opening"));
+    EXPECT_EQ(doc()->Caption(), QStringLiteral("Document 1"));
+    EXPECT_FALSE(doc()->saved);
+    EXPECT_EQ(doc()->rtfText->toPlainText(), QStringLiteral("kept"));
+}
+
 TEST_F(FileTest, CloseAsksWhenUnsavedAndFollowsTheAnswer) {
     // A window that was never touched still asks: saved starts False.
     script.push_back(button(vbCancel));

@@ -2,6 +2,7 @@
 #include "helpers.h"
 #include "runtime.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -88,6 +89,72 @@ TEST_F(Files, PlainTextLoadsAsWindows1252) {
     RichTextBox box;
     box.LoadFile(Path("plain.txt"));
     EXPECT_EQ(box.toPlainText(), QString::fromUtf8("caf\u00e9 \u20ac \u201cquoted\u201d\nsecond\nthird\nfourth {\\rtf1 not at the start}"));
+}
+
+// Text as Linux writes it is UTF-8; anything that is not valid UTF-8, or is
+// plain ASCII, reads as Windows-1252. What is read is what Save writes.
+TEST_F(Files, PlainTextIsUtf8WhenValidElseWindows1252) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"valid UTF-8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\nna\xc3\xafve",
+         QString::fromUtf8("caf\u00e9 \u20ac \U0001F600\nna\u00efve")},
+        {"ASCII only", "plain words\r\nsecond line", QStringLiteral("plain words\nsecond line")},
+        {"Windows-1252 above 127", "caf\xe9 \x80 \x93quoted\x94", QString::fromUtf8("caf\u00e9 \u20ac \u201cquoted\u201d")},
+        {"invalid UTF-8: a lone byte after a valid pair", "caf\xc3\xa9 and \xe9",
+         QString::fromUtf8("caf\u00c3\u00a9 and \u00e9")},
+        {"invalid UTF-8: an encoded surrogate", "x\xed\xa1\x8cy", QString::fromUtf8("x\u00ed\u00a1\u0152y")},
+        {"invalid UTF-8: cut in the middle", "caf\xc3", QString::fromUtf8("caf\u00c3")},
+        {"byte order mark", "\xef\xbb\xbf" "caf\xc3\xa9", QString::fromUtf8("caf\u00e9")},
+        {"a mark the text document keeps for itself", "a\xef\xb7\x90z", QString::fromUtf8("a\ufffdz")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path("plain.txt"), c.bytes);
+        RichTextBox box;
+        box.LoadFile(Path("plain.txt"));
+        EXPECT_EQ(box.toPlainText(), c.text);
+        box.SaveFile(Path("saved.rtf"));
+        RichTextBox back;
+        back.LoadFile(Path("saved.rtf"));
+        EXPECT_EQ(back.toPlainText(), c.text);
+    }
+}
+
+// A file larger than the control takes is refused before it is read, naming
+// the file and its size. The file is real, of that size (sparse on disk).
+TEST_F(Files, AFileTooLargeIsRefusedNamingItAndItsSize) {
+    RichTextBox box;
+    box.setPlainText("kept");
+    QFile big(Path("big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize((qint64(64) << 20) + 1));
+    big.close();
+    QString description;
+    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("big.txt")); }, &description), errOutOfMemory);
+    EXPECT_EQ(description, Path("big.txt") + " is 64.0 MiB (67108865 bytes); the largest file that opens is 64 MiB");
+    EXPECT_EQ(box.toPlainText(), "kept");
+}
+
+// Loaded while hidden, the text is laid out when the control shows; the
+// content, caret and history stay as the load left them.
+TEST_F(Files, ADocumentLoadedWhileHiddenIsLaidOutOnceShown) {
+    WriteAll(Path("n.rtf"), "{\\rtf1 first\\par second\\par}");
+    RichTextBox box;
+    box.LoadFile(Path("n.rtf"));
+    EXPECT_EQ(box.toPlainText(), "first\nsecond");
+    QSignalSpy changed(&box, &RichTextBox::Change);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GT(box.document()->documentLayout()->documentSize().height(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(box.textCursor().position(), 0);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    QTest::keyClicks(&box, "x");
+    EXPECT_EQ(box.toPlainText(), "xfirst\nsecond");
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(Files, LoadFailuresRaiseAndKeepTheContent) {

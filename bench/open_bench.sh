@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Opening files in the editor's real windows (offscreen): four shapes at
+# 1, 4, 16 and 64 MiB (BENCH_SIZES to change), each in a fresh process:
+#   encrypted  ZARN1's output of an RTF document (bench/make_rtf.py), shown
+#              in a result window as Encrypt opens it
+#   random     random bytes, through File, Open
+#   line       plain text with no line break, through File, Open
+#   paras      an RTF document of one-word paragraphs, through File, Open
+# For each: seconds until the window is shown and painted, seconds per MiB,
+# the longest time the event loop was kept from running, peak RSS and its
+# ratio to the file size; then per shape the cost per MiB at the largest size
+# over that at the smallest (1.00 is linear). LibreOffice loads the largest
+# encrypted file (soffice --headless --convert-to odt) in the same run.
+#   bench/open_bench.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=$here/bench/out/open
+mkdir -p "$out"
+sizes=${BENCH_SIZES:-"1 4 16 64"}
+
+cmake -S "$here" -B "$here/build" >/dev/null
+cmake --build "$here/build" --target open_bench ZARN1 -j 8 >/dev/null
+bench=$here/build/bin/open_bench
+export QT_QPA_PLATFORM=offscreen
+
+make_file() { # shape MiB path
+  local bytes=$(($2 << 20))
+  case $1 in
+    encrypted)
+      /usr/bin/python3 "$here/bench/make_rtf.py" "$out/plain.rtf" $((bytes - 8192))
+      (cd "$out" && "$here/build/bin/ZARN1" plain.rtf "$(basename "$3")" bench >/dev/null)
+      rm -f "$out/plain.rtf" ;;
+    *) /usr/bin/python3 "$here/bench/make_shapes.py" "$1" "$bytes" "$3" ;;
+  esac
+}
+
+field() { sed -E "s/.*$1=([0-9.]+).*/\1/" <<<"$2"; }
+
+printf '%-10s %5s %10s %9s %9s %10s %8s %5s\n' shape MiB shown_s s/MiB longest_s peak_MiB rss/file ok
+declare -A first last
+for shape in encrypted random line paras; do
+  for mib in $sizes; do
+    f=$out/$shape-$mib
+    [ -f "$f" ] || make_file "$shape" "$mib" "$f"
+    road=open
+    [ "$shape" = encrypted ] && road=result
+    r=$("$bench" "$road" "$f" 2>/dev/null)
+    bytes=$(stat -c %s "$f")
+    shown=$(field shown_s "$r"); longest=$(field longest_s "$r"); rss=$(field peak_rss_kib "$r"); ok=$(field ok "$r")
+    awk -v s="$shape" -v m="$mib" -v t="$shown" -v l="$longest" -v r="$rss" -v b="$bytes" -v ok="$ok" 'BEGIN {
+      printf "%-10s %5d %10.3f %9.3f %9.3f %10.1f %8.1f %5s\n", s, m, t, t * 1048576 / b, l, r / 1024, r * 1024 / b, ok }'
+    per=$(awk -v t="$shown" -v b="$bytes" 'BEGIN { printf "%.6f", t * 1048576 / b }')
+    [ -n "${first[$shape]:-}" ] || first[$shape]=$per
+    last[$shape]=$per
+    [ "$shape" = encrypted ] && ours=$shown
+  done
+done
+echo
+for shape in encrypted random line paras; do
+  awk -v s="$shape" -v a="${first[$shape]}" -v z="${last[$shape]}" 'BEGIN {
+    printf "%-10s cost per MiB, largest over smallest: %.2f\n", s, z / a }'
+done
+
+largest=$(tr ' ' '\n' <<<"$sizes" | sort -n | tail -1)
+enc=$out/encrypted-$largest
+if command -v soffice >/dev/null; then
+  rm -rf "$out/lo"
+  t0=$(date +%s.%N)
+  soffice --headless --convert-to odt --outdir "$out/lo" "$enc" >/dev/null 2>&1
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" -v o="$ours" -v m="$largest" 'BEGIN {
+    printf "encrypted %d MiB: Quindle shows it in %.3f s, LibreOffice loads it in %.3f s: ratio %.2f (above 1: Quindle is faster)\n", m, o, b - a, (b - a) / o }'
+else
+  echo "soffice: not installed"
+fi
