@@ -112,14 +112,16 @@ TEST_F(FileTest, OpenOfAFileTooLargeSaysWhichAndHowLargeAndChangesNothing) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(qint64(100) << 20));  // sparse: real size, no blocks
     big.close();
+    script.push_back(button(vbNo));  // the typed text may go
     script.push_back(file(big.fileName()));
     main->mnuFileOpen->action()->trigger();
     const auto boxes = MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot Load the File\n\n") + big.fileName() +
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Do You want to Save the file?"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Cannot Load the File\n\n") + big.fileName() +
                                  QStringLiteral(" is 100.0 MiB (104857600 bytes); the largest file that opens is 64 MiB."));
-    EXPECT_EQ(boxes[0].style, 16);
-    EXPECT_EQ(boxes[0].title, QStringLiteral("Error in Opening"));
+    EXPECT_EQ(boxes[1].style, 16);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Error in Opening"));
     EXPECT_EQ(doc()->Caption(), QStringLiteral("Document 1"));
     EXPECT_FALSE(doc()->saved);
     EXPECT_EQ(doc()->rtfText->toPlainText(), QStringLiteral("kept"));
