@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -30,7 +30,9 @@ bool Stream::Open(const char* name, const char* mode) {
     } else {
         return false;
     }
-    unsigned char* buf = new (std::nothrow) unsigned char[kBufferSize];
+    // Page-aligned as cat's: the kernel copies a read into a buffer 16 bytes
+    // off a cache line at a third of the speed.
+    auto* buf = static_cast<unsigned char*>(std::aligned_alloc(4096, kBufferSize));
     if (buf == nullptr) return false;
     int fd;
     do {
@@ -44,7 +46,7 @@ bool Stream::Open(const char* name, const char* mode) {
         fd = -1;
     }
     if (fd < 0) {
-        delete[] buf;
+        std::free(buf);
         return false;
     }
     fd_ = fd;
@@ -113,7 +115,7 @@ bool Stream::Close() {
     // A close that reports EINTR has still released the descriptor on Linux.
     if (close(fd_) != 0 && errno != EINTR) error_ = true;
     fd_ = -1;
-    delete[] buf_;
+    std::free(buf_);
     buf_ = rcur_ = rend_ = wcur_ = wend_ = nullptr;
     return !error_;
 }
