@@ -155,6 +155,7 @@ __attribute__((target("ssse3"))) void TranslateSsse3(const unsigned char* src, u
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i y = _mm_xor_si128(x, top);
         __m128i out = _mm_setzero_si128();
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r) {
             const __m128i up = _mm_set1_epi8(static_cast<char>(112 - 16 * r));
             out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r], _mm_adds_epu8(x, up)));
@@ -165,20 +166,29 @@ __attribute__((target("ssse3"))) void TranslateSsse3(const unsigned char* src, u
     TranslateScalar(src + i, dst + i, n - i, table);
 }
 
+// b where the top bit of mask is set, else a. Written out because GCC turns
+// the intrinsic into a compare and a blend when it cannot tell that only the
+// top bit matters, which costs the loop a tenth of its speed.
+__attribute__((target("avx2"), always_inline)) inline __m256i Blend(__m256i a, __m256i b,
+                                                                    __m256i mask) {
+    __m256i r;
+    asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+}
+
 // Of rows[0..7] looked up at index, the one that bits 4 to 6 of the byte
 // name: a tree of blends, each by one bit moved to the top by doubling.
 __attribute__((target("avx2"), always_inline)) inline __m256i PickOfEight(
     const __m256i* rows, __m256i index, __m256i bit4, __m256i bit5, __m256i bit6) {
-    const __m256i a0 = _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[0], index),
-                                          _mm256_shuffle_epi8(rows[1], index), bit4);
-    const __m256i a1 = _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[2], index),
-                                          _mm256_shuffle_epi8(rows[3], index), bit4);
-    const __m256i a2 = _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[4], index),
-                                          _mm256_shuffle_epi8(rows[5], index), bit4);
-    const __m256i a3 = _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[6], index),
-                                          _mm256_shuffle_epi8(rows[7], index), bit4);
-    return _mm256_blendv_epi8(_mm256_blendv_epi8(a0, a1, bit5), _mm256_blendv_epi8(a2, a3, bit5),
-                              bit6);
+    const __m256i r01 = Blend(_mm256_shuffle_epi8(rows[0], index),
+                              _mm256_shuffle_epi8(rows[1], index), bit4);
+    const __m256i r23 = Blend(_mm256_shuffle_epi8(rows[2], index),
+                              _mm256_shuffle_epi8(rows[3], index), bit4);
+    const __m256i r45 = Blend(_mm256_shuffle_epi8(rows[4], index),
+                              _mm256_shuffle_epi8(rows[5], index), bit4);
+    const __m256i r67 = Blend(_mm256_shuffle_epi8(rows[6], index),
+                              _mm256_shuffle_epi8(rows[7], index), bit4);
+    return Blend(Blend(r01, r23, bit5), Blend(r45, r67, bit5), bit6);
 }
 
 // 32 bytes per step: the lower eight rows looked up at the byte itself (the
