@@ -35,10 +35,12 @@ cat "$tmp/in" > /dev/null  # warm the page cache
 
 now() { echo "${EPOCHREALTIME/,/.}"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-# seconds one command takes; its output goes to $2 (removed first if a file)
+# seconds one command takes; its output goes to $2 (removed first if a file,
+# and the previous run's pages written out, so that no run pays for another's
+# writeback)
 timed() { # name, destination
     local dest=$2 t0 t1
-    [ "$dest" = /dev/null ] || rm -f "$dest"
+    [ "$dest" = /dev/null ] || { rm -f "$dest"; sync; }
     t0=$(now)
     case $1 in
         cat) cat "$tmp/in" > "$dest" ;;
@@ -51,12 +53,14 @@ timed() { # name, destination
 }
 median() { sort -g | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
 
+# Each round starts one tool later, so that no tool always follows the same one.
 declare -A times
-for ((r = 1; r <= rounds; r++)); do
+for ((r = 0; r < rounds; r++)); do
     for setting in null file; do
         dest=/dev/null
         [ $setting = file ] && dest=$tmp/out
-        for tool in "${tools[@]}"; do
+        for ((k = 0; k < ${#tools[@]}; k++)); do
+            tool=${tools[(r + k) % ${#tools[@]}]}
             times[$tool.$setting]+="$(timed "$tool" "$dest") "
         done
     done
