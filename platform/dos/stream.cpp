@@ -168,7 +168,7 @@ __attribute__((target("ssse3"))) void TranslateSsse3(const unsigned char* src, u
 
 // b where the top bit of mask is set, else a. Written out because GCC turns
 // the intrinsic into a compare and a blend when it cannot tell that only the
-// top bit matters, which costs the loop a tenth of its speed.
+// top bit matters, which costs the loop some 5 per cent.
 __attribute__((target("avx2"), always_inline)) inline __m256i Blend(__m256i a, __m256i b,
                                                                     __m256i mask) {
     __m256i r;
@@ -191,10 +191,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PickOfEight(
     return Blend(Blend(r01, r23, bit5), Blend(r45, r67, bit5), bit6);
 }
 
-// 32 bytes per step: the lower eight rows looked up at the byte itself (the
-// shuffle gives 0 where the top bit is set), the upper eight at the byte with
-// its top bit flipped, each half picked by blends; the halves OR together.
-// Fewer operations per row than the SSSE3 way, and blends run beside shuffles.
+// 36 bytes per step, 32 of them by vector: the lower eight rows looked up at
+// the byte itself (the shuffle gives 0 where the top bit is set), the upper
+// eight at the byte with its top bit flipped, each half picked by blends; the
+// halves OR together. Fewer operations per row than the SSSE3 way, and blends
+// run beside shuffles.
 __attribute__((target("avx2"))) void TranslateAvx2(const unsigned char* src, unsigned char* dst,
                                                    std::size_t n, const unsigned char table[256]) {
     __m256i rows[16];
@@ -203,8 +204,10 @@ __attribute__((target("avx2"))) void TranslateAvx2(const unsigned char* src, uns
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * r)));
     const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
+    for (; i + 36 <= n; i += 36) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // Four more bytes the one-byte way: the integer units are idle meanwhile.
+        for (std::size_t k = i + 32; k < i + 36; ++k) dst[k] = table[src[k]];
         const __m256i bit6 = _mm256_add_epi8(x, x);
         const __m256i bit5 = _mm256_add_epi8(bit6, bit6);
         const __m256i bit4 = _mm256_add_epi8(bit5, bit5);
