@@ -371,10 +371,16 @@ TEST_P(PathTest, CopyThroughMatchesTheOneByteLoop) {
     }
 }
 
+const char* const kPathNames[] = {"Scalar", "Ssse3", "Avx2", "Vbmi"};
+
 std::string PathName(const testing::TestParamInfo<dos::TranslatePath>& info) {
-    const char* const names[] = {"Scalar", "Ssse3", "Avx2", "Vbmi"};
-    return names[static_cast<int>(info.param)];
+    return kPathNames[static_cast<int>(info.param)];
 }
+
+namespace dos {
+// Names the path in the test list instead of its bytes.
+void PrintTo(TranslatePath path, std::ostream* os) { *os << kPathNames[static_cast<int>(path)]; }
+}  // namespace dos
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, PathTest,
                          testing::Values(dos::TranslatePath::Scalar, dos::TranslatePath::Ssse3,
