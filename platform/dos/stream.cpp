@@ -32,6 +32,7 @@ bool Stream::Open(const char* name, const char* mode) {
     }
     // Page-aligned as cat's: the kernel copies a read into a buffer 16 bytes
     // off a cache line at a third of the speed.
+    static_assert(kBufferSize % 4096 == 0, "aligned_alloc takes whole pages");
     auto* buf = static_cast<unsigned char*>(std::aligned_alloc(4096, kBufferSize));
     if (buf == nullptr) return false;
     int fd;
