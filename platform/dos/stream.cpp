@@ -139,7 +139,9 @@ void TranslateScalar(const unsigned char* src, unsigned char* dst, std::size_t n
 // 16 bytes per step. Row r's look-up is kept only where the high nibble is
 // at most r (the saturating add sets the top bit otherwise), and the rows are
 // stored as differences of neighbours, so the kept ones XOR to row H. The
-// upper eight rows do the same on the byte with its top bit flipped.
+// upper eight rows do the same on the byte with its top bit flipped. Going
+// from row 7 down, each index is the one before plus 16, which the two-operand
+// instructions do in place.
 __attribute__((target("ssse3"))) void TranslateSsse3(const unsigned char* src, unsigned char* dst,
                                                      std::size_t n,
                                                      const unsigned char table[256]) {
@@ -151,16 +153,19 @@ __attribute__((target("ssse3"))) void TranslateSsse3(const unsigned char* src, u
                                                       table + 16 * (r + 1))));
     }
     const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i next = _mm_set1_epi8(16);
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i y = _mm_xor_si128(x, top);
-        __m128i out = _mm_setzero_si128();
-#pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r) {
-            const __m128i up = _mm_set1_epi8(static_cast<char>(112 - 16 * r));
-            out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r], _mm_adds_epu8(x, up)));
-            out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r + 8], _mm_adds_epu8(y, up)));
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i high = _mm_xor_si128(low, top);
+        __m128i out = _mm_xor_si128(_mm_shuffle_epi8(rows[7], low),
+                                    _mm_shuffle_epi8(rows[15], high));
+#pragma GCC unroll 7
+        for (int r = 6; r >= 0; --r) {
+            low = _mm_adds_epu8(low, next);
+            high = _mm_adds_epu8(high, next);
+            out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r], low));
+            out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r + 8], high));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
     }
