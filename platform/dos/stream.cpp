@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define DOS_HAVE_VBMI 1
+#define DOS_X86 1
 #endif
 
 namespace dos {
@@ -30,7 +30,10 @@ bool Stream::Open(const char* name, const char* mode) {
     } else {
         return false;
     }
-    unsigned char* buf = new (std::nothrow) unsigned char[kBufferSize];
+    // Page-aligned as cat's: the kernel copies a read into a buffer 16 bytes
+    // off a cache line at a third of the speed.
+    static_assert(kBufferSize % 4096 == 0, "aligned_alloc takes whole pages");
+    auto* buf = static_cast<unsigned char*>(std::aligned_alloc(4096, kBufferSize));
     if (buf == nullptr) return false;
     int fd;
     do {
@@ -44,7 +47,7 @@ bool Stream::Open(const char* name, const char* mode) {
         fd = -1;
     }
     if (fd < 0) {
-        delete[] buf;
+        std::free(buf);
         return false;
     }
     fd_ = fd;
@@ -119,19 +122,114 @@ bool Stream::Close() {
     // A close that reports EINTR has still released the descriptor on Linux.
     if (close(fd_) != 0 && errno != EINTR) error_ = true;
     fd_ = -1;
-    delete[] buf_;
+    std::free(buf_);
     buf_ = rcur_ = rend_ = wcur_ = wend_ = nullptr;
     return !error_;
 }
 
 namespace {
 
+using Kernel = void (*)(const unsigned char* src, unsigned char* dst, std::size_t n,
+                        const unsigned char table[256]);
+
 void TranslateScalar(const unsigned char* src, unsigned char* dst, std::size_t n,
                      const unsigned char table[256]) {
     for (std::size_t i = 0; i < n; ++i) dst[i] = table[src[i]];
 }
 
-#ifdef DOS_HAVE_VBMI
+#ifdef DOS_X86
+// A byte shuffle looks up 16 entries and gives 0 where its index has the top
+// bit set, so the 256 entries are 16 rows of 16, row r holding r * 16 to
+// r * 16 + 15, each looked up by the low nibble.
+
+// 16 bytes per step. Row r's look-up is kept only where the high nibble is
+// at most r (the saturating add sets the top bit otherwise), and the rows are
+// stored as differences of neighbours, so the kept ones XOR to row H. The
+// upper eight rows do the same on the byte with its top bit flipped. Going
+// from row 7 down, each index is the one before plus 16, which the two-operand
+// instructions do in place.
+__attribute__((target("ssse3"))) void TranslateSsse3(const unsigned char* src, unsigned char* dst,
+                                                     std::size_t n,
+                                                     const unsigned char table[256]) {
+    __m128i rows[16];
+    for (int r = 0; r < 16; ++r) {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * r));
+        rows[r] = r % 8 == 7 ? row
+                             : _mm_xor_si128(row, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                      table + 16 * (r + 1))));
+    }
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i next = _mm_set1_epi8(16);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i high = _mm_xor_si128(low, top);
+        __m128i out = _mm_xor_si128(_mm_shuffle_epi8(rows[7], low),
+                                    _mm_shuffle_epi8(rows[15], high));
+#pragma GCC unroll 7
+        for (int r = 6; r >= 0; --r) {
+            low = _mm_adds_epu8(low, next);
+            high = _mm_adds_epu8(high, next);
+            out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r], low));
+            out = _mm_xor_si128(out, _mm_shuffle_epi8(rows[r + 8], high));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    TranslateScalar(src + i, dst + i, n - i, table);
+}
+
+// b where the top bit of mask is set, else a. Written out because GCC turns
+// the intrinsic into a compare and a blend when it cannot tell that only the
+// top bit matters, which costs the loop some 5 per cent.
+__attribute__((target("avx2"), always_inline)) inline __m256i Blend(__m256i a, __m256i b,
+                                                                    __m256i mask) {
+    __m256i r;
+    asm("vpblendvb %3, %2, %1, %0" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+}
+
+// Of rows[0..7] looked up at index, the one that bits 4 to 6 of the byte
+// name: a tree of blends, each by one bit moved to the top by doubling.
+__attribute__((target("avx2"), always_inline)) inline __m256i PickOfEight(
+    const __m256i* rows, __m256i index, __m256i bit4, __m256i bit5, __m256i bit6) {
+    const __m256i r01 = Blend(_mm256_shuffle_epi8(rows[0], index),
+                              _mm256_shuffle_epi8(rows[1], index), bit4);
+    const __m256i r23 = Blend(_mm256_shuffle_epi8(rows[2], index),
+                              _mm256_shuffle_epi8(rows[3], index), bit4);
+    const __m256i r45 = Blend(_mm256_shuffle_epi8(rows[4], index),
+                              _mm256_shuffle_epi8(rows[5], index), bit4);
+    const __m256i r67 = Blend(_mm256_shuffle_epi8(rows[6], index),
+                              _mm256_shuffle_epi8(rows[7], index), bit4);
+    return Blend(Blend(r01, r23, bit5), Blend(r45, r67, bit5), bit6);
+}
+
+// 36 bytes per step, 32 of them by vector: the lower eight rows looked up at
+// the byte itself (the shuffle gives 0 where the top bit is set), the upper
+// eight at the byte with its top bit flipped, each half picked by blends; the
+// halves OR together. Fewer operations per row than the SSSE3 way, and blends
+// run beside shuffles.
+__attribute__((target("avx2"))) void TranslateAvx2(const unsigned char* src, unsigned char* dst,
+                                                   std::size_t n, const unsigned char table[256]) {
+    __m256i rows[16];
+    for (int r = 0; r < 16; ++r)
+        rows[r] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * r)));
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0;
+    for (; i + 36 <= n; i += 36) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        // Four more bytes the one-byte way: the integer units are idle meanwhile.
+        for (std::size_t k = i + 32; k < i + 36; ++k) dst[k] = table[src[k]];
+        const __m256i bit6 = _mm256_add_epi8(x, x);
+        const __m256i bit5 = _mm256_add_epi8(bit6, bit6);
+        const __m256i bit4 = _mm256_add_epi8(bit5, bit5);
+        const __m256i low = PickOfEight(rows, x, bit4, bit5, bit6);
+        const __m256i high = PickOfEight(rows + 8, _mm256_xor_si256(x, top), bit4, bit5, bit6);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(low, high));
+    }
+    TranslateScalar(src + i, dst + i, n - i, table);
+}
+
 // 64 bytes per step: two 128-entry byte permutes, chosen by each byte's top bit.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TranslateVbmi(
     const unsigned char* src, unsigned char* dst, std::size_t n, const unsigned char table[256]) {
@@ -149,26 +247,46 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void TranslateVbmi(
     }
     TranslateScalar(src + i, dst + i, n - i, table);
 }
-
-bool HaveVbmi() {
-    static const bool have = __builtin_cpu_supports("avx512f") &&
-                             __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vbmi");
-    return have;
-}
 #endif
+
+// The kernel of a path, or none where this build or CPU lacks it.
+// __builtin_cpu_supports also asks whether the system saves the wide registers.
+Kernel KernelOf(TranslatePath path) {
+    if (path == TranslatePath::Scalar) return TranslateScalar;
+#ifdef DOS_X86
+    __builtin_cpu_init();
+    if (path == TranslatePath::Ssse3 && __builtin_cpu_supports("ssse3")) return TranslateSsse3;
+    if (path == TranslatePath::Avx2 && __builtin_cpu_supports("avx2")) return TranslateAvx2;
+    if (path == TranslatePath::Vbmi && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
+        return TranslateVbmi;
+#endif
+    return nullptr;
+}
+
+Kernel chosen = nullptr;  // set on first use
 
 }  // namespace
 
+bool TranslatePathSupported(TranslatePath path) { return KernelOf(path) != nullptr; }
+
+TranslatePath BestTranslatePath() {
+    for (TranslatePath p : {TranslatePath::Vbmi, TranslatePath::Avx2, TranslatePath::Ssse3})
+        if (TranslatePathSupported(p)) return p;
+    return TranslatePath::Scalar;
+}
+
+bool UseTranslatePath(TranslatePath path) {
+    const Kernel k = KernelOf(path);
+    if (k == nullptr) return false;
+    chosen = k;
+    return true;
+}
+
 void Translate(const unsigned char* src, unsigned char* dst, std::size_t n,
                const unsigned char table[256]) {
-#ifdef DOS_HAVE_VBMI
-    if (HaveVbmi()) {
-        TranslateVbmi(src, dst, n, table);
-        return;
-    }
-#endif
-    TranslateScalar(src, dst, n, table);
+    if (chosen == nullptr) chosen = KernelOf(BestTranslatePath());
+    chosen(src, dst, n, table);
 }
 
 void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]) {

@@ -81,8 +81,23 @@ private:
 // time instead of going through Get and Put once per byte.
 void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]);
 
-// dst[i] = table[src[i]] for i < n; the buffers may be the same.
+// dst[i] = table[src[i]] for i < n; the buffers may be the same. Runs on
+// the fastest path the CPU has unless UseTranslatePath chose another.
 void Translate(const unsigned char* src, unsigned char* dst, std::size_t n,
                const unsigned char table[256]);
+
+// The ways Translate can run: one byte at a time, or 16, 32 or 64 at a time
+// with the x86 vector extensions named.
+enum class TranslatePath { Scalar, Ssse3, Avx2, Vbmi };
+
+// This build and CPU can run the path (Scalar always).
+bool TranslatePathSupported(TranslatePath path);
+
+// The path Translate takes unless told otherwise.
+TranslatePath BestTranslatePath();
+
+// Makes Translate take the path from now on, for tests and benchmarks. A
+// path that is not supported is refused (false) and the choice stays.
+bool UseTranslatePath(TranslatePath path);
 
 }  // namespace dos

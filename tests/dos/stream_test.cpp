@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -275,4 +276,135 @@ TEST_F(StreamTest, CopyThroughStopsAtAReadErrorAndReportsAFullDisk) {
         EXPECT_TRUE(in.Close());
         EXPECT_FALSE(out.Close());
     }
+}
+
+namespace {
+
+// Each way Translate can run, checked against the one-byte loop; a path this
+// CPU lacks is skipped, and the fastest one is restored afterwards.
+class PathTest : public StreamTest, public testing::WithParamInterface<dos::TranslatePath> {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        if (!dos::TranslatePathSupported(GetParam())) GTEST_SKIP() << "not on this CPU";
+        ASSERT_TRUE(dos::UseTranslatePath(GetParam()));
+    }
+    void TearDown() override {
+        dos::UseTranslatePath(dos::BestTranslatePath());
+        StreamTest::TearDown();
+    }
+
+    struct Table {
+        const char* what;
+        unsigned char t[256];
+    };
+    // A random permutation as the tools build, random bytes with repeats, and
+    // two that show a row or a half taken for its neighbour.
+    static std::vector<Table> Tables() {
+        std::vector<Table> tables(4);
+        std::mt19937 gen(11);
+        tables[0].what = "permutation";
+        for (int i = 0; i < 256; ++i) tables[0].t[i] = static_cast<unsigned char>(i);
+        std::shuffle(std::begin(tables[0].t), std::end(tables[0].t), gen);
+        tables[1].what = "random bytes";
+        for (auto& c : tables[1].t) c = static_cast<unsigned char>(gen());
+        tables[2].what = "row number";
+        for (int i = 0; i < 256; ++i) tables[2].t[i] = static_cast<unsigned char>(i >> 4);
+        tables[3].what = "top bit only";
+        for (int i = 0; i < 256; ++i) tables[3].t[i] = static_cast<unsigned char>(i & 0x80 ? 1 : 0);
+        return tables;
+    }
+};
+
+void OneByteLoop(const unsigned char* src, unsigned char* dst, std::size_t n,
+                 const unsigned char table[256]) {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = table[src[i]];
+}
+
+}  // namespace
+
+TEST_P(PathTest, TranslateMatchesTheOneByteLoopAtEveryLengthAndPlace) {
+    // Every byte value, shuffled, then random bytes: lengths cross the 16-,
+    // 32- and 64-byte steps and the scalar tail behind them.
+    std::mt19937 gen(5);
+    Bytes src(400);
+    for (std::size_t i = 0; i < 256; ++i) src[i] = static_cast<unsigned char>(i);
+    std::shuffle(src.begin(), src.begin() + 256, gen);
+    for (std::size_t i = 256; i < src.size(); ++i) src[i] = static_cast<unsigned char>(gen());
+    for (const Table& table : Tables()) {
+        SCOPED_TRACE(table.what);
+        for (std::size_t off = 0; off < 4; ++off) {
+            for (std::size_t n = 0; n + off <= src.size(); n += (n < 300 ? 1 : 33)) {
+                Bytes want(src.size(), 0xEE), got(src.size(), 0xEE);
+                OneByteLoop(src.data() + off, want.data() + off, n, table.t);
+                dos::Translate(src.data() + off, got.data() + off, n, table.t);
+                ASSERT_EQ(got, want) << "offset " << off << ", " << n << " bytes";
+            }
+        }
+        Bytes same = src, want(src.size());
+        OneByteLoop(src.data(), want.data(), src.size(), table.t);
+        dos::Translate(same.data(), same.data(), same.size(), table.t);
+        ASSERT_EQ(same, want) << "in place";
+    }
+}
+
+TEST_P(PathTest, CopyThroughMatchesTheOneByteLoop) {
+    for (const Table& table : Tables()) {
+        for (std::size_t n : kSizes) {
+            SCOPED_TRACE(std::string(table.what) + ", " + std::to_string(n) + " bytes");
+            const Bytes data = Random(n, static_cast<unsigned>(n) + 9);
+            WriteFile(Path("in"), data);
+            dos::Stream in, out;
+            ASSERT_TRUE(in.Open(Path("in").c_str(), "rb"));
+            ASSERT_TRUE(out.Open(Path("out").c_str(), "wb"));
+            // One byte through Put first, so the copy also meets a destination
+            // buffer that is not empty.
+            if (n % 2 == 1) out.Put('!');
+            dos::CopyThrough(in, out, table.t);
+            EXPECT_TRUE(in.Eof());
+            ASSERT_TRUE(in.Close());
+            ASSERT_TRUE(out.Close());
+            Bytes want(n % 2 == 1 ? 1 : 0, '!');
+            for (unsigned char c : data) want.push_back(table.t[c]);
+            ASSERT_EQ(ReadFile(Path("out")), want);
+        }
+    }
+}
+
+const char* const kPathNames[] = {"Scalar", "Ssse3", "Avx2", "Vbmi"};
+
+std::string PathName(const testing::TestParamInfo<dos::TranslatePath>& info) {
+    return kPathNames[static_cast<int>(info.param)];
+}
+
+namespace dos {
+// Names the path in the test list instead of its bytes.
+void PrintTo(TranslatePath path, std::ostream* os) { *os << kPathNames[static_cast<int>(path)]; }
+}  // namespace dos
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, PathTest,
+                         testing::Values(dos::TranslatePath::Scalar, dos::TranslatePath::Ssse3,
+                                         dos::TranslatePath::Avx2, dos::TranslatePath::Vbmi),
+                         PathName);
+
+TEST(TranslatePath, OnlyTheScalarPathIsSureAndARefusedPathLeavesTheChoice) {
+    EXPECT_TRUE(dos::TranslatePathSupported(dos::TranslatePath::Scalar));
+    EXPECT_TRUE(dos::TranslatePathSupported(dos::BestTranslatePath()));
+    ASSERT_TRUE(dos::UseTranslatePath(dos::TranslatePath::Scalar));
+    const auto unknown = static_cast<dos::TranslatePath>(99);
+    EXPECT_FALSE(dos::TranslatePathSupported(unknown));
+    EXPECT_FALSE(dos::UseTranslatePath(unknown));
+    for (dos::TranslatePath p : {dos::TranslatePath::Ssse3, dos::TranslatePath::Avx2,
+                                 dos::TranslatePath::Vbmi})
+        if (!dos::TranslatePathSupported(p)) {
+            EXPECT_FALSE(dos::UseTranslatePath(p));
+        }
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i * 7 + 3);
+    Bytes src(100), got(100), want(100);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<unsigned char>(i * 37);
+    OneByteLoop(src.data(), want.data(), src.size(), table);
+    dos::Translate(src.data(), got.data(), src.size(), table);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(dos::UseTranslatePath(dos::BestTranslatePath()));
 }
