@@ -15,6 +15,7 @@ qt=$(pkg-config --cflags --libs Qt6Gui)
 # shellcheck disable=SC2086
 "$cxx" "${flags[@]}" -I"$here/platform" \
   "$here/bench/fuzz_rtf.cpp" "$here/platform/rtf_reader.cpp" "$here/platform/rtf_writer.cpp" "$here/platform/cp1252.cpp" \
+  "$here/platform/rtf_codepage.cpp" \
   $qt -o "$out/fuzz_rtf"
 
 # Seeds: the committed corpus and a few small hand-made documents.

@@ -117,7 +117,7 @@ TEST(ReaderFormats, CharacterFormatsFollowGroupsAndPlain) {
     EXPECT_EQ(runs[2].text, "plain");
     EXPECT_EQ(runs[2].format.fontWeight(), QFont::Normal);
     EXPECT_EQ(runs[2].format.fontFamilies().toStringList(), QStringList{"Alpha"});  // \plain goes back to \deff
-    EXPECT_FALSE(runs[2].format.hasProperty(QTextFormat::FontPointSize));
+    EXPECT_EQ(runs[2].format.fontPointSize(), 12.0);                                 // and to RTF's 12 pt
     EXPECT_FALSE(runs[2].format.hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_EQ(runs[3].text, "u");
     EXPECT_TRUE(runs[3].format.fontUnderline());
