@@ -92,13 +92,14 @@ CodePageDecoder::~CodePageDecoder() {
         if (c.cd != kNone) iconv_close(c.cd);
 }
 
-CodePageDecoder::Converter& CodePageDecoder::Open(int codePage) {
-    for (Converter& c : open_)
+const CodePageDecoder::Converter& CodePageDecoder::Open(int codePage) {
+    static const Converter kUnknown{0, kNone, {}};
+    for (const Converter& c : open_)
         if (c.codePage == codePage) return c;
-    Converter c{codePage, kNone, {}};
     char name[24];
-    if (codePage != 1252 && IconvName(codePage, name))
-        c.cd = iconv_open(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE", name);
+    if (codePage == 1252 || !IconvName(codePage, name)) return kUnknown;  // only known ones are kept: a few
+    Converter c{codePage, kNone, {}};
+    c.cd = iconv_open(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE", name);
     if (c.cd != kNone) {
         // A lead byte is one that iconv finds incomplete on its own.
         for (int b = 0x80; b <= 0xFF; ++b) {
@@ -113,7 +114,7 @@ CodePageDecoder::Converter& CodePageDecoder::Open(int codePage) {
             iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    open_.push_back(c);  // one we cannot open too: no second try
+    open_.push_back(c);  // also when iconv lacks it: no second try
     return open_.back();
 }
 

@@ -43,6 +43,6 @@ private:
         iconv_t cd;               // (iconv_t)-1 where iconv lacks the code page
         std::bitset<128> lead;    // of the bytes 0x80-0xFF
     };
-    Converter& Open(int codePage);
+    const Converter& Open(int codePage);
     std::vector<Converter> open_;
 };
