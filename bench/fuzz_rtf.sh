@@ -15,10 +15,11 @@ qt=$(pkg-config --cflags --libs Qt6Gui)
 # shellcheck disable=SC2086
 "$cxx" "${flags[@]}" -I"$here/platform" \
   "$here/bench/fuzz_rtf.cpp" "$here/platform/rtf_reader.cpp" "$here/platform/rtf_writer.cpp" "$here/platform/cp1252.cpp" \
+  "$here/platform/rtf_codepage.cpp" \
   $qt -o "$out/fuzz_rtf"
 
 # Seeds: the committed corpus and a few small hand-made documents.
-cp -n "$here"/tests/richtext/fixtures/*.rtf "$out/corpus/" 2>/dev/null || true
+cp -n "$here"/tests/richtext/fixtures/*.rtf "$here"/tests/richtext/fixtures/reading/*.rtf "$out/corpus/" 2>/dev/null || true
 printf '{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\\viewkind4\\uc1\\pard\\qc\\f0\\fs24\\b bold\\b0\\cf1  red \\u937\\'"'"'3f\\par}' > "$out/corpus/seed-ours.rtf"
 printf '{\\rtf1{\\upr{a}{\\*\\ud{b}}}\\uc2\\u-10179??\\u-8704??\\bin3 abc{\\*\\x y}\\'"'"'e9}' > "$out/corpus/seed-words.rtf"
 

@@ -51,17 +51,23 @@ QString ToEditorText(QString text) {
     return text;
 }
 
-// Markup held as a string: ASCII as it is, other characters as Windows-1252
-// bytes, and those the set lacks as \uN? so nothing is lost on the way.
+// Markup held as a string: ASCII as it is, and every other character as its
+// \uN in a group that states its own \uc1, so the "?" after it is skipped
+// whatever \ucN the markup has in force, and no code page it names applies.
 QByteArray MarkupBytes(const QString& markup) {
     QByteArray out;
     out.reserve(markup.size());
     for (qsizetype i = 0; i < markup.size(); ++i) {
-        const QChar c = markup[i];
-        if (c.unicode() < 0x80) { out += static_cast<char>(c.unicode()); continue; }
-        const QByteArray b = ToCp1252(QString(c));
-        if (b != "?") { out += b; continue; }
-        out += "\\u" + QByteArray::number(static_cast<int>(static_cast<short>(c.unicode()))) + '?';
+        const char16_t u = markup[i].unicode();
+        if (u < 0x80) { out += static_cast<char>(u); continue; }
+        const auto escape = [&out](char16_t c) {
+            out += "\\u" + QByteArray::number(static_cast<int>(static_cast<short>(c))) + '?';
+        };
+        out += "{\\uc1";
+        escape(u);
+        if (QChar::isHighSurrogate(u) && i + 1 < markup.size() && markup[i + 1].isLowSurrogate())
+            escape(markup[++i].unicode());  // both halves in one group
+        out += '}';
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "rtf_reader.h"
 
 #include "cp1252.h"
+#include "rtf_codepage.h"
 
 #include <QColor>
 #include <QString>
@@ -27,8 +28,9 @@ constexpr std::size_t kMaxColours = 4096;
 constexpr int kMaxWord = 32;               // longer control words are unknown words
 constexpr int kMaxFontName = 256;
 constexpr int kMaxHalfPoints = 3276;       // 1638 pt, the largest size a rich-edit control takes
+constexpr int kNoFont = -2;                // a run's font: none of the table's (Symbol characters read as Unicode)
 
-enum class Dest : std::uint8_t { Text, Skip, UnicodeAlt, FontTable, ColourTable };
+enum class Dest : std::uint8_t { Text, Skip, UnicodeAlt, FontTable, ColourTable, StyleSheet, Style };
 enum Align : std::uint8_t { AlignL, AlignR, AlignC, AlignJ };
 
 // What a group carries: its destination, the character and paragraph
@@ -36,9 +38,10 @@ enum Align : std::uint8_t { AlignL, AlignR, AlignC, AlignJ };
 struct State {
     Dest dest = Dest::Text;
     bool bold = false, italic = false, underline = false, hidden = false;
+    bool listLabel = false;  // in \listtext
     Align align = AlignL;
     int font = -1;    // -1: the default font (\deffN)
-    int size = -1;    // half points; -1: not given
+    int size = -1;    // half points; -1: not given, the default paragraph style's
     int colour = 0;   // colour table index; 0 is "auto"
     int uc = 1;
 };
@@ -54,13 +57,15 @@ struct RunKey {
 
 enum class W : std::uint8_t {
     // destinations
-    Fonttbl, Colortbl, SkipDest, Upr, Ud,
+    Fonttbl, Colortbl, Stylesheet, SkipDest, Upr, Ud,
     // text
     Par, Line, Tab, Cell, Row, Page, U, Emdash, Endash, Bullet, Lquote, Rquote, Ldblquote, Rdblquote,
     Emspace, Enspace,
     // formatting
     Plain, B, I, Ul, Ulnone, UlVariant, V, F, Fs, Cf, Pard, Ql, Qr, Qc, Qj, Uc, Deff, Bin,
     Red, Green, Blue,
+    // code pages and styles
+    Ansi, Ansicpg, Mac, Pc, Pca, Fcharset, Cpg, S, OtherStyle, ListText,
 };
 
 struct WordEntry {
@@ -70,27 +75,33 @@ struct WordEntry {
 
 // Sorted by name for the binary search.
 constexpr WordEntry kWords[] = {
-    {"aftnsep", W::SkipDest}, {"aftnsepc", W::SkipDest}, {"annotation", W::SkipDest},
-    {"atnauthor", W::SkipDest}, {"atnid", W::SkipDest}, {"author", W::SkipDest}, {"b", W::B}, {"bin", W::Bin},
+    {"aftnsep", W::SkipDest}, {"aftnsepc", W::SkipDest}, {"annotation", W::SkipDest}, {"ansi", W::Ansi},
+    {"ansicpg", W::Ansicpg}, {"atnauthor", W::SkipDest}, {"atnid", W::SkipDest}, {"author", W::SkipDest},
+    {"b", W::B}, {"bin", W::Bin},
     {"bkmkend", W::SkipDest}, {"bkmkstart", W::SkipDest}, {"blue", W::Blue}, {"bullet", W::Bullet},
     {"cell", W::Cell}, {"cf", W::Cf}, {"colorschememapping", W::SkipDest}, {"colortbl", W::Colortbl},
-    {"comment", W::SkipDest}, {"datastore", W::SkipDest}, {"deff", W::Deff}, {"do", W::SkipDest},
-    {"docvar", W::SkipDest}, {"emdash", W::Emdash}, {"emspace", W::Emspace}, {"endash", W::Endash},
-    {"enspace", W::Enspace}, {"f", W::F}, {"filetbl", W::SkipDest}, {"fldinst", W::SkipDest},
+    {"comment", W::SkipDest}, {"cpg", W::Cpg}, {"cs", W::OtherStyle},
+    {"datastore", W::SkipDest}, {"deff", W::Deff}, {"do", W::SkipDest},
+    {"docvar", W::SkipDest}, {"ds", W::OtherStyle}, {"emdash", W::Emdash}, {"emspace", W::Emspace},
+    {"endash", W::Endash}, {"enspace", W::Enspace}, {"f", W::F}, {"fcharset", W::Fcharset},
+    {"filetbl", W::SkipDest}, {"fldinst", W::SkipDest},
     {"fonttbl", W::Fonttbl}, {"footer", W::SkipDest}, {"footerf", W::SkipDest}, {"footerl", W::SkipDest},
     {"footerr", W::SkipDest}, {"footnote", W::SkipDest}, {"fs", W::Fs}, {"ftncn", W::SkipDest},
     {"ftnsep", W::SkipDest}, {"ftnsepc", W::SkipDest}, {"generator", W::SkipDest}, {"green", W::Green},
     {"header", W::SkipDest}, {"headerf", W::SkipDest}, {"headerl", W::SkipDest}, {"headerr", W::SkipDest},
     {"i", W::I}, {"info", W::SkipDest}, {"keywords", W::SkipDest}, {"latentstyles", W::SkipDest},
     {"ldblquote", W::Ldblquote}, {"line", W::Line}, {"listoverridetable", W::SkipDest},
-    {"listtable", W::SkipDest}, {"lquote", W::Lquote}, {"nestcell", W::Cell}, {"nestrow", W::Row},
+    {"listtable", W::SkipDest}, {"listtext", W::ListText}, {"lquote", W::Lquote}, {"mac", W::Mac}, {"nestcell", W::Cell},
+    {"nestrow", W::Row},
     {"nonshppict", W::SkipDest}, {"object", W::SkipDest}, {"operator", W::SkipDest}, {"page", W::Page},
-    {"par", W::Par}, {"pard", W::Pard}, {"pgdsctbl", W::SkipDest}, {"pict", W::SkipDest}, {"plain", W::Plain},
+    {"par", W::Par}, {"pard", W::Pard}, {"pc", W::Pc}, {"pca", W::Pca},
+    {"pgdsctbl", W::SkipDest}, {"pict", W::SkipDest}, {"plain", W::Plain},
     {"pnseclvl", W::SkipDest}, {"private", W::SkipDest}, {"qc", W::Qc}, {"qj", W::Qj}, {"ql", W::Ql},
     {"qr", W::Qr}, {"rdblquote", W::Rdblquote}, {"red", W::Red}, {"revtbl", W::SkipDest}, {"row", W::Row},
-    {"rquote", W::Rquote}, {"rsidtbl", W::SkipDest}, {"sect", W::Page}, {"shp", W::SkipDest},
-    {"shppict", W::SkipDest}, {"stylesheet", W::SkipDest}, {"subject", W::SkipDest}, {"tab", W::Tab},
+    {"rquote", W::Rquote}, {"rsidtbl", W::SkipDest}, {"s", W::S}, {"sect", W::Page}, {"shp", W::SkipDest},
+    {"shppict", W::SkipDest}, {"stylesheet", W::Stylesheet}, {"subject", W::SkipDest}, {"tab", W::Tab},
     {"tc", W::SkipDest}, {"template", W::SkipDest}, {"themedata", W::SkipDest}, {"title", W::SkipDest},
+    {"ts", W::OtherStyle},
     {"txe", W::SkipDest}, {"u", W::U}, {"uc", W::Uc}, {"ud", W::Ud}, {"ul", W::Ul}, {"uld", W::UlVariant},
     {"uldash", W::UlVariant}, {"uldashd", W::UlVariant}, {"uldashdd", W::UlVariant}, {"uldb", W::UlVariant},
     {"ulnone", W::Ulnone}, {"ulth", W::UlVariant}, {"ulw", W::UlVariant}, {"ulwave", W::UlVariant},
@@ -140,8 +151,9 @@ public:
         while (p_ < end_ && !done_) {
             const unsigned char c = *p_;
             switch (c) {
-            case '{': ++p_; skip_ = 0; Push(); break;
-            case '}': ++p_; skip_ = 0; Pop(); break;
+            // A double-byte character does not reach over a brace or a control word.
+            case '{': ++p_; skip_ = 0; DecodeBytes(); Push(); break;
+            case '}': ++p_; skip_ = 0; DecodeBytes(); Pop(); break;
             case '\\': ++p_; Control(); break;
             case '\r':
             case '\n': ++p_; break;
@@ -156,15 +168,27 @@ public:
 
 private:
     State& St() { return stack_.back(); }
+    const State& St() const { return stack_.back(); }
 
     void Push() {
-        if (stack_.size() < kMaxDepth) stack_.push_back(stack_.back());
-        else ++overflow_;
+        if (stack_.size() < kMaxDepth) {
+            stack_.push_back(stack_.back());
+            // Each group of the stylesheet is a style, \s0 unless it says
+            // otherwise, with a size only when it states one.
+            if (St().dest == Dest::StyleSheet) {
+                St().dest = Dest::Style;
+                St().size = -1;
+                styleNo_ = 0;
+            }
+        } else {
+            ++overflow_;
+        }
     }
 
     void Pop() {
         if (overflow_ > 0) { --overflow_; return; }
         if (stack_.size() <= 1) { done_ = true; return; }  // a stray closing brace: nothing left to read
+        if (St().dest == Dest::Style && stack_[stack_.size() - 2].dest == Dest::StyleSheet) EndStyle();
         stack_.pop_back();
         if (stack_.size() == 1) done_ = true;              // the document's group is closed
     }
@@ -175,6 +199,17 @@ private:
         if (s.dest == Dest::Text) {
             if (s.hidden) {
                 while (p_ < end_ && !IsSpecial(*p_)) ++p_;
+                return;
+            }
+            const int cp = CodePage();
+            if (cp != 1252) {
+                while (p_ < end_ && !IsSpecial(*p_)) {
+                    const unsigned char b = *p_++;
+                    if (b >= 0x20 || b == '\t') PutByte(b, cp);
+                    // A raw lead byte takes the next byte, whatever it is:
+                    // raw Shift-JIS has "\", "{" and "}" as trail bytes.
+                    if (b >= 0x80 && p_ < end_ && *p_ >= 0x20 && decoder_.IsLeadByte(cp, b)) PutByte(*p_++, cp);
+                }
                 return;
             }
             BeginText();
@@ -234,6 +269,7 @@ private:
             if (known && id == W::Bin) SkipBinary(hasParam ? param : 0);
             return;
         }
+        DecodeBytes();
         if (!known) return;
         Word(id, hasParam, param);
     }
@@ -250,7 +286,7 @@ private:
             const State& s = St();
             if (s.dest == Dest::FontTable) FontByte(static_cast<unsigned char>(b));
             else if (s.dest == Dest::ColourTable) { if (b == ';') CommitColour(); }
-            else if (b >= 0x20 || b == '\t') Put(FromCp1252(static_cast<unsigned char>(b)).unicode());
+            else if ((b >= 0x20 || b == '\t') && Visible()) PutByte(static_cast<unsigned char>(b), CodePage());
             return;
         }
         if (skip_ > 0) { --skip_; return; }
@@ -274,7 +310,17 @@ private:
         State& s = St();
         const bool on = !hasParam || param != 0;
         switch (id) {
-        case W::Fonttbl: s.dest = Dest::FontTable; fontEntry_ = -1; fontName_.clear(); break;
+        case W::Fonttbl:
+            // Text read so far takes its fonts as they were.
+            Flush();
+            haveFormat_ = false;
+            s.dest = Dest::FontTable;
+            fontEntry_ = -1;
+            fontName_.clear();
+            fontBytes_.clear();
+            fontCp_ = 0;
+            break;
+        case W::Stylesheet: s.dest = Dest::StyleSheet; break;
         case W::Colortbl:
             s.dest = Dest::ColourTable;
             colours_.clear();
@@ -288,6 +334,10 @@ private:
             break;
         case W::Par: Paragraph(); break;
         case W::Page:
+            // A page or section break ends the paragraph it falls in; at a
+            // paragraph's start there is nothing to end, and we have no pages.
+            if (textSinceBreak_) Paragraph();
+            break;
         case W::Row: Paragraph(); break;
         case W::Line: Put(0x2028); break;
         case W::Tab:
@@ -315,7 +365,12 @@ private:
         case W::Ulnone: s.underline = false; break;
         case W::V: s.hidden = on; break;
         case W::F:
-            if (s.dest == Dest::FontTable) { fontEntry_ = hasParam ? param : -1; fontName_.clear(); }
+            if (s.dest == Dest::FontTable) {
+                fontEntry_ = hasParam ? param : -1;
+                fontName_.clear();
+                fontBytes_.clear();
+                fontCp_ = 0;
+            }
             else if (hasParam) s.font = param;
             break;
         case W::Fs: s.size = (hasParam && param > 0) ? std::min(param, kMaxHalfPoints) : -1; break;
@@ -331,6 +386,16 @@ private:
         case W::Red: red_ = std::clamp(param, 0, 255); colourGiven_ = true; break;
         case W::Green: green_ = std::clamp(param, 0, 255); colourGiven_ = true; break;
         case W::Blue: blue_ = std::clamp(param, 0, 255); colourGiven_ = true; break;
+        case W::Ansi: docCp_ = 1252; break;
+        case W::Ansicpg: docCp_ = param > 0 ? param : 1252; break;  // one we cannot decode reads as 1252 too
+        case W::Mac: docCp_ = 10000; break;
+        case W::Pc: docCp_ = 437; break;
+        case W::Pca: docCp_ = 850; break;
+        case W::Fcharset: if (s.dest == Dest::FontTable && hasParam) fontCp_ = CharsetCodePage(param); break;
+        case W::Cpg: if (s.dest == Dest::FontTable && hasParam) fontCp_ = param; break;
+        case W::S: if (s.dest == Dest::Style) styleNo_ = hasParam ? param : 0; break;
+        case W::OtherStyle: if (s.dest == Dest::Style) styleNo_ = -1; break;
+        case W::ListText: s.listLabel = true; break;
         }
     }
 
@@ -372,24 +437,75 @@ private:
         if (s.dest == Dest::FontTable) { FontChar(QChar(u)); return; }
         if (s.dest != Dest::Text || s.hidden) return;
         if (IsReservedChar(u)) u = 0xFFFD;
-        BeginText();
+        // The Symbol font's codes become the characters they stand for, in
+        // no font of their own, so they read the same wherever they go. A
+        // list label in no symbol font has lost its Symbol font: LibreOffice
+        // writes its bullets so.
+        bool symbol = false;
+        if (u >= 0xF020 && u <= 0xF0FF) {
+            const Font* f = CurrentFont();
+            const bool inSymbol = f ? f->symbol || (s.listLabel && f->codePage != kSymbolCodePage) : s.listLabel;
+            if (inSymbol) {
+                if (const char16_t m = SymbolFontChar(u)) { u = m; symbol = true; }
+            }
+        }
+        BeginText(false, symbol);
         text_.append(QChar(u));
     }
 
+    // One byte of text (\'hh or raw, 0x20 and up or a tab) in code page cp.
+    // Bytes above ASCII, and any byte after them, wait in bytes_ until
+    // something else comes, so a double-byte character reads whole whether
+    // its bytes come as \'hh or raw.
+    void PutByte(unsigned char b, int cp) {
+        if (cp == kSymbolCodePage) { Put(b == '\t' ? u'\t' : static_cast<char16_t>(0xF000 + b)); return; }
+        if (cp == 1252 || b == '\t' || (b < 0x80 && bytes_.isEmpty())) { Put(FromCp1252(b).unicode()); return; }
+        if (cp != bytesCp_) DecodeBytes();
+        BeginText(true);
+        bytesCp_ = cp;
+        bytes_.append(static_cast<char>(b));
+    }
+
+    void DecodeBytes() {
+        if (bytes_.isEmpty()) return;
+        decoder_.Decode(bytesCp_, bytes_, text_);
+        bytes_.clear();
+    }
+
+    struct Font {
+        QString name;
+        int codePage = 0;  // 0: the document's
+        bool symbol = false;
+    };
+
+    const Font* CurrentFont() const {
+        const auto it = fonts_.find(St().font >= 0 ? St().font : deff_);
+        return it == fonts_.end() ? nullptr : &it->second;
+    }
+
+    // The code page of the current font's bytes.
+    int CodePage() const {
+        const Font* f = CurrentFont();
+        return f && f->codePage ? f->codePage : docCp_;
+    }
+
     // Before text: a lone surrogate ends, a pending paragraph mark is placed,
-    // and the run is cut where the character format changes.
-    void BeginText() {
+    // and the run is cut where the character format changes. Bytes waiting
+    // for their decoding go first, unless a byte is what comes.
+    void BeginText(bool byte = false, bool symbol = false) {
         if (high_) { high_ = 0; BeginText(); text_.append(QChar(0xFFFD)); }
         if (parPending_) Break();
         const State& s = St();
-        const RunKey k{s.bold, s.italic, s.underline, s.font, s.size, s.colour};
-        if (!text_.isEmpty() && !(k == textKey_)) Flush();
+        const RunKey k{s.bold, s.italic, s.underline, symbol ? kNoFont : s.font, s.size, s.colour};
+        if (!(k == textKey_)) Flush();
+        if (!byte) DecodeBytes();
         textKey_ = k;
         lastAlign_ = s.align;
         textSinceBreak_ = true;
     }
 
     void Flush() {
+        DecodeBytes();
         if (text_.isEmpty()) return;
         cur_.insertText(text_, FormatFor(textKey_));
         text_.clear();
@@ -401,9 +517,9 @@ private:
         f.setFontWeight(k.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(k.italic);
         f.setFontUnderline(k.underline);
-        const auto font = fonts_.find(k.font >= 0 ? k.font : deff_);
-        if (font != fonts_.end() && !font->second.isEmpty()) f.setFontFamilies({font->second});
-        if (k.size > 0) f.setFontPointSize(k.size / 2.0);
+        const auto font = k.font == kNoFont ? fonts_.end() : fonts_.find(k.font >= 0 ? k.font : deff_);
+        if (font != fonts_.end() && !font->second.name.isEmpty()) f.setFontFamilies({font->second.name});
+        f.setFontPointSize((k.size > 0 ? k.size : defaultSize_) / 2.0);
         if (k.colour > 0 && static_cast<std::size_t>(k.colour) < colours_.size() && colours_[k.colour].isValid())
             f.setForeground(colours_[k.colour]);
         format_ = f;
@@ -443,20 +559,45 @@ private:
         cur_.setBlockFormat(bf);
     }
 
+    // A font name's bytes are in the entry's own code page.
     void FontByte(unsigned char b) {
-        if (b == ';') {
-            if (fontEntry_ >= 0 && (fonts_.size() < kMaxFonts || fonts_.count(fontEntry_)))
-                fonts_[fontEntry_] = fontName_.trimmed();
-            fontEntry_ = -1;
-            fontName_.clear();
-            return;
-        }
-        if (b >= 0x20) FontChar(FromCp1252(b));
+        if (b == ';') { CommitFont(); return; }
+        if (b >= 0x20 && fontBytes_.size() < kMaxFontName) fontBytes_.append(static_cast<char>(b));
     }
 
     void FontChar(QChar c) {
-        if (c == QLatin1Char(';')) { FontByte(';'); return; }
+        if (c == QLatin1Char(';')) { CommitFont(); return; }
+        DecodeFontBytes();
         if (fontName_.size() < kMaxFontName) fontName_.append(c);
+    }
+
+    void DecodeFontBytes() {
+        if (fontBytes_.isEmpty()) return;
+        const int cp = fontCp_ ? fontCp_ : docCp_;
+        decoder_.Decode(cp == kSymbolCodePage ? 1252 : cp, fontBytes_, fontName_);
+        fontBytes_.clear();
+        if (fontName_.size() > kMaxFontName) fontName_.truncate(kMaxFontName);
+    }
+
+    void CommitFont() {
+        DecodeFontBytes();
+        if (fontEntry_ >= 0 && (fonts_.size() < kMaxFonts || fonts_.count(fontEntry_))) {
+            Font& f = fonts_[fontEntry_];
+            f.name = fontName_.trimmed();
+            f.codePage = fontCp_;
+            f.symbol = f.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+        }
+        fontEntry_ = -1;
+        fontName_.clear();
+        fontCp_ = 0;
+    }
+
+    // The default paragraph style gives the size of text that states none.
+    void EndStyle() {
+        if (styleNo_ != 0 || St().size <= 0 || St().size == defaultSize_) return;
+        Flush();
+        haveFormat_ = false;
+        defaultSize_ = St().size;
     }
 
     void ResetColour() { red_ = green_ = blue_ = 0; colourGiven_ = false; }
@@ -495,10 +636,19 @@ private:
     Align pendingAlign_ = AlignL;
     Align lastAlign_ = AlignL;
 
-    std::unordered_map<int, QString> fonts_;
+    std::unordered_map<int, Font> fonts_;
     int deff_ = 0;
     int fontEntry_ = -1;
     QString fontName_;
+    QByteArray fontBytes_;   // of the name, not yet decoded
+    int fontCp_ = 0;         // the entry's \fcharset or \cpg; 0: the document's
+
+    int docCp_ = 1252;       // \ansicpgN, \mac, \pc, \pca
+    CodePageDecoder decoder_;
+    QByteArray bytes_;       // text bytes of code page bytesCp_ not yet decoded
+    int bytesCp_ = 1252;
+    int defaultSize_ = 24;   // half points: RTF's 12 pt unless the stylesheet says otherwise
+    int styleNo_ = 0;        // of the style being read
     std::vector<QColor> colours_;
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colourGiven_ = false;

@@ -15,5 +15,7 @@ bool LooksLikeRtf(const QByteArray& data);
 // than starting an empty paragraph, so what WriteRtf writes reads back as it was.
 // Each paragraph mark read brings its paragraph's alignment; the last
 // paragraph's alignment applies only when nothing else of the target shares
-// its line.
+// its line. Every character gets a size: text that states none takes the
+// default paragraph style's, else 12 pt. 8-bit text is in the code page its
+// font or the document names.
 void ReadRtf(const QByteArray& data, QTextCursor& cursor);

@@ -350,6 +350,30 @@ TEST(Selection, MarkupThatIsNotRtfIsInsertedAsText) {
     EXPECT_EQ(box.toPlainText(), "a{\\b not rtf}\nlineb");
 }
 
+// Pasted markup holds characters: one that is not ASCII reads as itself
+// whatever \ucN and code page the markup has in force, with no stray "?".
+TEST(Selection, RawCharactersInPastedMarkupReadAsThemselves) {
+    const struct {
+        const char* markup;  // UTF-8
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\uc0 \u0416 caf\u00e9}", "\u0416 caf\u00e9"},
+        {"{\\rtf1\\ansi\\uc2 \u0416 x\u03a9y}", "\u0416 x\u03a9y"},
+        {"{\\rtf1\\ansi\\ansicpg1251 caf\u00e9 \u20ac}", "caf\u00e9 \u20ac"},
+        {"{\\rtf1\\uc0 a\U0001F600b}", "a\U0001F600b"},
+        {"{\\rtf1{\\fonttbl{\\f0 T\u00efmes;}}\\uc0\\f0 \u00e9}", "\u00e9"},
+    };
+    for (const auto& c : cases) {
+        RichTextBox box;
+        box.setSelRTF(QString::fromUtf8(c.markup));
+        EXPECT_EQ(box.toPlainText(), QString::fromUtf8(c.text)) << c.markup;
+    }
+    RichTextBox box;
+    box.setSelRTF(QString::fromUtf8(cases[4].markup));
+    EXPECT_EQ(box.document()->begin().begin().fragment().charFormat().fontFamilies().toStringList(),
+              QStringList{QString::fromUtf8("T\u00efmes")});
+}
+
 // --- character formats
 
 struct FlagProperty {

@@ -79,9 +79,41 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"pictures are skipped", "{\\rtf1 a{\\pict\\pngblip 89504e47}b}", "ab"},
         TextCase{"table cells and rows", "{\\rtf1 a\\cell b\\cell\\row c}", "a\tb\t\nc"},
         TextCase{"page and section breaks", "{\\rtf1 a\\page b\\sect c}", "a\nb\nc"},
+        TextCase{"a break at a paragraph's start adds nothing", "{\\rtf1 \\page a\\par\\page b\\par\\sect\\sect c}",
+                 "a\nb\nc"},
+        TextCase{"a mark after a break is a paragraph of its own", "{\\rtf1 a\\page\\par b}", "a\n\nb"},
+        TextCase{"a break at the end adds nothing", "{\\rtf1 a\\page}", "a"},
+        TextCase{"ansicpg1251 hex and raw", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8 \xe2\xe5\xf2}",
+                 QString::fromUtf8("\u041f\u0440\u0438 \u0432\u0435\u0442")},
+        TextCase{"a font's charset before the document's code page",
+                 "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset161 B;}{\\f2 C;}"
+                 "{\\f3\\cpg1253 D;}}\\f0\\'e1\\f1\\'e1\\f2\\'e1\\f3\\'e1}",
+                 QString::fromUtf8("\u00e1\u03b1\u0431\u03b1")},
+        TextCase{"double-byte: hex pair, hex lead and raw trail, raw pair with a special trail",
+                 "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'83A\x95\\x}",
+                 QString::fromUtf8("\u3042\u30a2\u8868x")},
+        TextCase{"double-byte: a lead byte cut off", "{\\rtf1\\ansicpg932 a{\\'82}b{\\'82\\b c}\\'82}",
+                 "a" + kBad + "b" + kBad + "c" + kBad},
+        TextCase{"double-byte: a trail byte that is no trail byte", "{\\rtf1\\ansicpg932 \\'82\\'20x}",
+                 kBad + " x"},
+        TextCase{"a byte the code page lacks", "{\\rtf1\\ansicpg1251 \\'98x\\'c0}", kBad + QString::fromUtf8("x\u0410")},
+        TextCase{"mac, pc and pca", "{\\rtf1\\mac \\'8e{\\pc \\'82}{\\pca \\'9b}}",
+                 QString::fromUtf8("\u00e9\u00e9\u00f8")},
+        TextCase{"unknown code pages read as windows-1252",
+                 "{\\rtf1\\ansicpg9999{\\fonttbl{\\f1\\cpg37 E;}}\\'80{\\f1 A\\'80}\\ansicpg0 \\'80}",
+                 kEuro + "A" + kEuro + kEuro},
+        TextCase{"a symbol font's bytes; the Symbol font's read as Unicode",
+                 "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}}"
+                 "{\\f1 a\\'b7\\u61623?}{\\f2 J\\u61623?}}",
+                 QString::fromUtf8("\u03b1\u2022\u2022\uf04a\uf0b7")},
+        TextCase{"a list label that lost its Symbol font",
+                 "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset2 Wingdings;}}{\\listtext\\u61623?\\tab}x\\u61623?"
+                 "{\\listtext\\f2\\u61623?}}",
+                 QString::fromUtf8("\u2022\tx\uf0b7\uf0b7")},
         TextCase{"stray closing brace ends the document", "{\\rtf1 a}}b", "a"},
         TextCase{"missing closing braces", "{\\rtf1 a{\\b b", "ab"},
         TextCase{"font table text stays there", "{\\rtf1{\\fonttbl{\\f0 Caf\\'e9 \\{x\\};}}ok}", "ok"},
+        TextCase{"stylesheet text stays there", "{\\rtf1{\\stylesheet{\\s0\\fs20 Normal;}{\\*\\cs1 C;}}ok}", "ok"},
         TextCase{"empty document", "{\\rtf1}", ""}));
 
 // Formats, read back from the document.
@@ -117,7 +149,7 @@ TEST(ReaderFormats, CharacterFormatsFollowGroupsAndPlain) {
     EXPECT_EQ(runs[2].text, "plain");
     EXPECT_EQ(runs[2].format.fontWeight(), QFont::Normal);
     EXPECT_EQ(runs[2].format.fontFamilies().toStringList(), QStringList{"Alpha"});  // \plain goes back to \deff
-    EXPECT_FALSE(runs[2].format.hasProperty(QTextFormat::FontPointSize));
+    EXPECT_EQ(runs[2].format.fontPointSize(), 12.0);                                 // and to RTF's 12 pt
     EXPECT_FALSE(runs[2].format.hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_EQ(runs[3].text, "u");
     EXPECT_TRUE(runs[3].format.fontUnderline());
@@ -142,6 +174,49 @@ TEST(ReaderFormats, UndeclaredFontsAndColoursFallBack) {
     }
     EXPECT_EQ(runs.back().text, "w");
     EXPECT_EQ(runs.back().format.fontPointSize(), 1638.0);  // saturated to the largest size
+}
+
+// Text that states no size reads at the default paragraph style's \fs, else
+// at RTF's 12 pt; \plain goes back to it.
+TEST(ReaderFormats, TextWithoutASizeTakesTheDefaultStylesSize) {
+    const struct {
+        const char* rtf;
+        const char* sizes;  // of the runs
+    } cases[] = {
+        {"{\\rtf1 a\\fs40 b\\plain c}", "12 20 12"},
+        {"{\\rtf1{\\stylesheet{\\s0\\fs20 Normal;}{\\s1\\fs40 H;}}a\\fs30 b\\plain c}", "10 15 10"},
+        {"{\\rtf1{\\stylesheet{\\fs28 Normal;}}a}", "14"},  // a style without \s is \s0
+        {"{\\rtf1{\\stylesheet{\\*\\cs10\\fs50 C;}{\\s5\\fs60 P;}{\\s0 Normal;}}a}", "12"},
+        {"{\\rtf1\\fs40{\\stylesheet{\\s0 Normal;}}a\\plain b}", "20 12"},  // no size leaks into a style
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        ReadRtf(c.rtf, cursor);
+        QStringList sizes;
+        for (const TextRun& r : Runs(doc)) {
+            EXPECT_TRUE(r.format.hasProperty(QTextFormat::FontPointSize)) << c.rtf;
+            sizes << QString::number(r.format.fontPointSize());
+        }
+        EXPECT_EQ(sizes.join(' '), c.sizes) << c.rtf;
+    }
+}
+
+TEST(ReaderFormats, FontNamesInTheirCharsetAndSymbolCharactersInNoFont) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    ReadRtf("{\\rtf1\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}"
+            "{\\f1\\fcharset128 \\'82\\'6c\\'82\\'72 x;}{\\f2\\fcharset2 Symbol;}{\\f3\\fcharset2 Wingdings;}}"
+            "\\f0 a\\f1 b\\f2 \\'b7\\f3 \\'b7}",
+            c);
+    const auto runs = Runs(doc);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].format.fontFamilies().toStringList(), QStringList{QString::fromUtf8("\u0410\u0440\u0438\u0430\u043b")});
+    EXPECT_EQ(runs[1].format.fontFamilies().toStringList(), QStringList{QString::fromUtf8("\uff2d\uff33 x")});
+    EXPECT_EQ(runs[2].text, QString::fromUtf8("\u2022"));
+    EXPECT_TRUE(runs[2].format.fontFamilies().toStringList().isEmpty());  // not drawn in Symbol any more
+    EXPECT_EQ(runs[3].text, QString(QChar(0xF0B7)));
+    EXPECT_EQ(runs[3].format.fontFamilies().toStringList(), QStringList{"Wingdings"});
 }
 
 TEST(ReaderFormats, ParagraphAlignmentAppliesAtTheParagraphMark) {
