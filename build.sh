@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6printsupport6 libqt6test6 qt6-qpa-plugins
   fonts-dejavu-core xvfb xauth
-  poppler-utils pandoc unrtf
+  poppler-utils pandoc unrtf libreoffice-writer-nogui
   openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
