@@ -72,4 +72,16 @@ protected:
         return out;
     }
     std::vector<DialogRequest> MessageBoxes() const { return Asked(DialogRequest::MessageBox); }
+
+    // Answers for the script: a file dialog's name, a message box's button.
+    static DialogAnswer file(const QString& name) {
+        DialogAnswer a;
+        a.fileName = name;
+        return a;
+    }
+    static DialogAnswer button(int b) {
+        DialogAnswer a;
+        a.button = b;
+        return a;
+    }
 };

@@ -25,16 +25,6 @@ protected:
     QString path(const QString& name) const { return files.filePath(name); }
     frmDocument* doc() const { return main->ActiveDocument(); }
 
-    static DialogAnswer file(const QString& name) {
-        DialogAnswer a;
-        a.fileName = name;
-        return a;
-    }
-    static DialogAnswer button(int b) {
-        DialogAnswer a;
-        a.button = b;
-        return a;
-    }
     // A document written by the control itself, holding the text.
     QString document(const QString& name, const QString& text) {
         RichTextBox box;

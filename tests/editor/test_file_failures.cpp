@@ -57,16 +57,8 @@ protected:
     QStringList fileNames() const {
         return QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    void answerFile(const QString& name) {
-        DialogAnswer a;
-        a.fileName = name;
-        script.push_back(a);
-    }
-    void answerButton(int button) {
-        DialogAnswer a;
-        a.button = button;
-        script.push_back(a);
-    }
+    void answerFile(const QString& name) { script.push_back(file(name)); }
+    void answerButton(int b) { script.push_back(button(b)); }
 
 public:  // the table below points at these
     void menuSave() { main->mnuFileSave->action()->trigger(); }

@@ -71,16 +71,6 @@ protected:
         box.LoadFile(file);
         return box.toPlainText();
     }
-    static DialogAnswer file(const QString& name) {
-        DialogAnswer a;
-        a.fileName = name;
-        return a;
-    }
-    static DialogAnswer button(int b) {
-        DialogAnswer a;
-        a.button = b;
-        return a;
-    }
     static void type(frmDocument* d, const QString& text) { QTest::keyClicks(d->rtfText, text); }
 
     void run(Road road, frmDocument* target) {

@@ -31,7 +31,7 @@ void select(RichTextBox* t, int from, int to) {
     t->setTextCursor(c);
 }
 
-Button& button(frmMain* main, const char* key) { return main->tbToolBar->Buttons(QString::fromLatin1(key)); }
+Button& toolButton(frmMain* main, const char* key) { return main->tbToolBar->Buttons(QString::fromLatin1(key)); }
 
 // What a button looks like on the screen; a pressed one is drawn sunken.
 QImage look(Button& b) { return b.widget()->grab().toImage(); }
@@ -256,37 +256,37 @@ TEST_F(EditorTest, WithoutADocumentWindowEditCommandsChangeNothing) {
     Clipboard::SetText(QStringLiteral("left alone"));
     for (Menu* m : {main->mnuEditCut, main->mnuEditCopy, main->mnuEditPaste, main->mnuViewRefresh}) trigger(m);
     for (const char* key : {"Cut", "Copy", "Paste", "Bold", "Italic", "Underline", "Align Left", "Save", "Print"})
-        main->tbToolBar_ButtonClick(button(main, key));
+        main->tbToolBar_ButtonClick(toolButton(main, key));
     EXPECT_EQ(Clipboard::GetText(), QStringLiteral("left alone"));
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Bold").Value(), tbrUnpressed);
     EXPECT_EQ(main->ActiveDocument(), nullptr);
 }
 
 TEST_F(EditorTest, ToolbarNewOpensANumberedWindow) {
     Start();
-    main->tbToolBar_ButtonClick(button(main, "New"));
+    main->tbToolBar_ButtonClick(toolButton(main, "New"));
     EXPECT_EQ(main->ActiveDocument()->Caption(), QStringLiteral("Document 2"));
 }
 
 TEST_F(EditorTest, ClickingAPushButtonDoesNotLeaveItPressed) {
     Start();
-    Button& copy = button(main, "Copy");
+    Button& copy = toolButton(main, "Copy");
     const QImage copyReleased = look(copy);
     copy.action()->trigger();
     EXPECT_EQ(copy.Value(), tbrUnpressed);
     EXPECT_EQ(look(copy), copyReleased);
     // The alignment group moves its pressed state itself.
-    Button& centre = button(main, "Center");
+    Button& centre = toolButton(main, "Center");
     const QImage centreReleased = look(centre);
     centre.action()->trigger();
     EXPECT_EQ(centre.Value(), tbrPressed);
     EXPECT_NE(look(centre), centreReleased);
-    button(main, "Align Right").action()->trigger();
+    toolButton(main, "Align Right").action()->trigger();
     EXPECT_EQ(centre.Value(), tbrUnpressed);
     EXPECT_EQ(look(centre), centreReleased);
-    EXPECT_EQ(button(main, "Align Right").Value(), tbrPressed);
-    EXPECT_EQ(button(main, "Align Left").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Align Right").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Align Left").Value(), tbrUnpressed);
 }
 
 namespace {
@@ -307,7 +307,7 @@ TEST_F(EditorTest, BoldTogglesThePlainSelectionAndTheButtonFollows) {
     Start();
     RichTextBox* t = main->ActiveDocument()->rtfText;
     twoParagraphs(t);
-    Button& bold = button(main, "Bold");
+    Button& bold = toolButton(main, "Bold");
     const QImage released = look(bold);
     main->tbToolBar_ButtonClick(bold);
     EXPECT_EQ(t->SelBold(), std::optional<bool>(true));
@@ -319,13 +319,13 @@ TEST_F(EditorTest, BoldTogglesThePlainSelectionAndTheButtonFollows) {
     EXPECT_EQ(look(bold), released);
 
     // Italic and underline the same way, each on its own.
-    main->tbToolBar_ButtonClick(button(main, "Italic"));
-    main->tbToolBar_ButtonClick(button(main, "Underline"));
+    main->tbToolBar_ButtonClick(toolButton(main, "Italic"));
+    main->tbToolBar_ButtonClick(toolButton(main, "Underline"));
     EXPECT_EQ(t->SelItalic(), std::optional<bool>(true));
     EXPECT_EQ(t->SelUnderline(), std::optional<bool>(true));
     EXPECT_EQ(t->SelBold(), std::optional<bool>(false));
-    EXPECT_EQ(button(main, "Italic").Value(), tbrPressed);
-    EXPECT_EQ(button(main, "Underline").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Italic").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Underline").Value(), tbrPressed);
     EXPECT_FALSE(formatAt(t, 7).fontItalic());  // outside the selection
 }
 
@@ -333,15 +333,15 @@ TEST_F(EditorTest, BoldOnAPartlyBoldSelectionStaysMixedAndReleasesTheButton) {
     Start();
     RichTextBox* t = main->ActiveDocument()->rtfText;
     twoParagraphs(t);
-    main->tbToolBar_ButtonClick(button(main, "Bold"));  // "alpha" bold
+    main->tbToolBar_ButtonClick(toolButton(main, "Bold"));  // "alpha" bold
     select(t, 0, 10);                                    // "alpha beta": mixed
-    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Bold").Value(), tbrUnpressed);
     EXPECT_EQ(t->SelBold(), std::nullopt);
-    main->tbToolBar_ButtonClick(button(main, "Bold"));
+    main->tbToolBar_ButtonClick(toolButton(main, "Bold"));
     EXPECT_EQ(t->SelBold(), std::nullopt);  // null stays null: the text is left as it was
     EXPECT_TRUE(formatAt(t, 1).fontWeight() >= QFont::Bold);
     EXPECT_FALSE(formatAt(t, 7).fontWeight() >= QFont::Bold);
-    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Bold").Value(), tbrUnpressed);
 }
 
 TEST_F(EditorTest, AlignmentButtonsWriteTheirCodesAndTheCaretPressesTheMatchingOne) {
@@ -351,27 +351,27 @@ TEST_F(EditorTest, AlignmentButtonsWriteTheirCodesAndTheCaretPressesTheMatchingO
     struct Row { const char* key; int code; Qt::Alignment qt; };
     const Row rows[] = {{"Center", 2, Qt::AlignHCenter}, {"Align Right", 1, Qt::AlignRight}, {"Align Left", 0, Qt::AlignLeft}};
     for (const Row& r : rows) {
-        Button& b = button(main, r.key);
+        Button& b = toolButton(main, r.key);
         b.action()->trigger();  // as a click: the group moves itself, the handler writes the code
         EXPECT_EQ(t->SelAlignment(), std::optional<int>(r.code)) << r.key;
         EXPECT_TRUE(t->document()->firstBlock().blockFormat().alignment() & r.qt) << r.key;
         EXPECT_EQ(b.Value(), tbrPressed) << r.key;
         for (const char* other : {"Align Left", "Center", "Align Right"}) {
             if (QString::fromLatin1(other) != r.key) {
-                EXPECT_EQ(button(main, other).Value(), tbrUnpressed) << other;
+                EXPECT_EQ(toolButton(main, other).Value(), tbrUnpressed) << other;
             }
         }
     }
     // First paragraph centred, second left: the caret presses the matching button,
     // a selection over both releases all three.
-    button(main, "Center").action()->trigger();
+    toolButton(main, "Center").action()->trigger();
     select(t, 13, 13);
-    EXPECT_EQ(button(main, "Align Left").Value(), tbrPressed);
-    EXPECT_EQ(button(main, "Center").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Align Left").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Center").Value(), tbrUnpressed);
     select(t, 2, 2);
-    EXPECT_EQ(button(main, "Center").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Center").Value(), tbrPressed);
     select(t, 2, 14);
-    for (const char* key : {"Align Left", "Center", "Align Right"}) EXPECT_EQ(button(main, key).Value(), tbrUnpressed);
+    for (const char* key : {"Align Left", "Center", "Align Right"}) EXPECT_EQ(toolButton(main, key).Value(), tbrUnpressed);
 }
 
 // A screen reader sees push buttons named by their tooltips; their one action
@@ -393,9 +393,9 @@ TEST_F(EditorTest, AssistiveTechnologyPressesTheButtonsAsAClickDoes) {
         EXPECT_FALSE(actions.contains(QAccessibleActionInterface::toggleAction())) << b.Key().toStdString();
     }
     auto pressButton = [&](const char* key) {
-        QAccessible::queryAccessibleInterface(button(main, key).widget())->actionInterface()->doAction(press);
+        QAccessible::queryAccessibleInterface(toolButton(main, key).widget())->actionInterface()->doAction(press);
     };
-    Button& bold = button(main, "Bold");
+    Button& bold = toolButton(main, "Bold");
     const QImage released = look(bold);
     pressButton("Bold");
     EXPECT_TRUE(QTest::qWaitFor([&] { return t->SelBold() == std::optional<bool>(true); }));
@@ -407,10 +407,10 @@ TEST_F(EditorTest, AssistiveTechnologyPressesTheButtonsAsAClickDoes) {
 
     pressButton("Center");
     EXPECT_TRUE(QTest::qWaitFor([&] { return t->SelAlignment() == std::optional<int>(2); }));
-    EXPECT_EQ(button(main, "Center").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Center").Value(), tbrPressed);
     select(t, 13, 13);  // into the left-aligned paragraph
-    EXPECT_EQ(button(main, "Center").Value(), tbrUnpressed);
-    EXPECT_EQ(button(main, "Align Left").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Center").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Align Left").Value(), tbrPressed);
 
     pressButton("New");
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->Children().size() == 2; }));
@@ -421,8 +421,8 @@ TEST_F(EditorTest, CopyAndPasteCarryTheMarkupBetweenWindows) {
     Start();
     RichTextBox* from = main->ActiveDocument()->rtfText;
     twoParagraphs(from);
-    main->tbToolBar_ButtonClick(button(main, "Bold"));
-    button(main, "Center").action()->trigger();
+    main->tbToolBar_ButtonClick(toolButton(main, "Bold"));
+    toolButton(main, "Center").action()->trigger();
     main->mnuEditCopy->action()->trigger();
     const QString clip = Clipboard::GetText();
     EXPECT_TRUE(clip.startsWith(QStringLiteral("{\\rtf"))) << clip.toStdString();
@@ -432,7 +432,7 @@ TEST_F(EditorTest, CopyAndPasteCarryTheMarkupBetweenWindows) {
     trigger(main->mnuWindowNewWindow);
     RichTextBox* to = main->ActiveDocument()->rtfText;
     ASSERT_NE(to, from);
-    main->tbToolBar_ButtonClick(button(main, "Paste"));
+    main->tbToolBar_ButtonClick(toolButton(main, "Paste"));
     EXPECT_EQ(to->toPlainText(), QStringLiteral("alpha"));
     select(to, 0, 5);
     EXPECT_EQ(to->SelBold(), std::optional<bool>(true));
@@ -443,7 +443,7 @@ TEST_F(EditorTest, CutThenPasteRestoresTheTextWithItsFormatting) {
     Start();
     RichTextBox* t = main->ActiveDocument()->rtfText;
     twoParagraphs(t);
-    main->tbToolBar_ButtonClick(button(main, "Italic"));
+    main->tbToolBar_ButtonClick(toolButton(main, "Italic"));
     const QString before = t->toPlainText();
     main->mnuEditCut_Click();
     EXPECT_EQ(t->toPlainText(), QStringLiteral(" beta\ngamma delta"));
@@ -493,7 +493,7 @@ TEST_F(EditorTest, ToolbarButtonsAskWhatTheirMenuItemsAsk) {
         cancel.cancelled = true;
         asked.clear();
         script = {cancel};
-        main->tbToolBar_ButtonClick(button(main, key));
+        main->tbToolBar_ButtonClick(toolButton(main, key));
         ASSERT_EQ(asked.size(), 1u) << key;
         const DialogRequest fromButton = asked[0];
         asked.clear();
@@ -510,29 +510,29 @@ TEST_F(EditorTest, EverySelectionChangeSetsTheButtonsWhicheverWindowMadeIt) {
     Start();
     RichTextBox* first = main->ActiveDocument()->rtfText;
     twoParagraphs(first);
-    main->tbToolBar_ButtonClick(button(main, "Bold"));
+    main->tbToolBar_ButtonClick(toolButton(main, "Bold"));
     trigger(main->mnuWindowNewWindow);
     // Switching windows alone changes no button.
-    EXPECT_EQ(button(main, "Bold").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Bold").Value(), tbrPressed);
     RichTextBox* second = main->ActiveDocument()->rtfText;
     second->setPlainText(QStringLiteral("plain"));
-    EXPECT_EQ(button(main, "Bold").Value(), tbrUnpressed);
+    EXPECT_EQ(toolButton(main, "Bold").Value(), tbrUnpressed);
     // A change in the window that is not active sets them too.
     select(first, 1, 3);
     EXPECT_NE(main->ActiveDocument()->rtfText, first);
-    EXPECT_EQ(button(main, "Bold").Value(), tbrPressed);
+    EXPECT_EQ(toolButton(main, "Bold").Value(), tbrPressed);
 }
 
 TEST_F(EditorTest, WithoutADocumentAPressedButtonKeepsItsStateAndKeysAreExact) {
     Start();
     RichTextBox* t = main->ActiveDocument()->rtfText;
     twoParagraphs(t);
-    main->tbToolBar_ButtonClick(button(main, "Italic"));
-    ASSERT_EQ(button(main, "Italic").Value(), tbrPressed);
+    main->tbToolBar_ButtonClick(toolButton(main, "Italic"));
+    ASSERT_EQ(toolButton(main, "Italic").Value(), tbrPressed);
     main->ActiveDocument()->Unload();
     QApplication::processEvents();
-    main->tbToolBar_ButtonClick(button(main, "Italic"));
-    EXPECT_EQ(button(main, "Italic").Value(), tbrPressed);
+    main->tbToolBar_ButtonClick(toolButton(main, "Italic"));
+    EXPECT_EQ(toolButton(main, "Italic").Value(), tbrPressed);
 
     // A button whose key differs only in letter case runs nothing.
     main->OpenNewDocument();
