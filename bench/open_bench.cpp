@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("shown_s=%.3f settled_s=%.3f longest_s=%.3f peak_rss_kib=%ld chars=%d ok=%d\n", seconds, settled,
-                longest, ru.ru_maxrss,
-                doc->rtfText->document()->characterCount(), messages == 0 ? 1 : 0);
+    std::printf("shown_s=%.3f settled_s=%.3f longest_s=%.3f peak_rss_kib=%ld chars=%d height_px=%.0f width_px=%d ok=%d\n",
+                seconds, settled, longest, ru.ru_maxrss, doc->rtfText->document()->characterCount(),
+                doc->rtfText->document()->size().height(), doc->rtfText->viewport()->width(), messages == 0 ? 1 : 0);
     std::fflush(stdout);
     std::_Exit(0);  // the windows' teardown is not what is measured
 }
