@@ -2,7 +2,8 @@
 // window is shown and painted, and the peak memory of the process.
 //   open_bench open FILE     File, Open into the active document window
 //   open_bench result FILE   a result window as Encrypt and Decrypt open it
-// prints "shown_s=... settled_s=... longest_s=... peak_rss_kib=... chars=... ok=0|1"
+// prints "shown_s=... settled_s=... longest_s=... peak_rss_kib=... chars=... height_px=...
+// width_px=... ok=0|1" (the laid-out height: Qt's layout never finishes past 8,388,607)
 #include "Module1.h"
 #include "RichTextBox.h"
 #include "dialogs.h"
