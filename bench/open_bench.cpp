@@ -2,7 +2,8 @@
 // window is shown and painted, and the peak memory of the process.
 //   open_bench open FILE     File, Open into the active document window
 //   open_bench result FILE   a result window as Encrypt and Decrypt open it
-// prints "shown_s=... settled_s=... longest_s=... peak_rss_kib=... chars=... ok=0|1"
+// prints "shown_s=... settled_s=... longest_s=... peak_rss_kib=... chars=... height_px=...
+// width_px=... ok=0|1" (the laid-out height: Qt's layout never finishes past 8,388,607)
 #include "Module1.h"
 #include "RichTextBox.h"
 #include "dialogs.h"
@@ -85,9 +86,9 @@ int main(int argc, char** argv) {
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("shown_s=%.3f settled_s=%.3f longest_s=%.3f peak_rss_kib=%ld chars=%d ok=%d\n", seconds, settled,
-                longest, ru.ru_maxrss,
-                doc->rtfText->document()->characterCount(), messages == 0 ? 1 : 0);
+    std::printf("shown_s=%.3f settled_s=%.3f longest_s=%.3f peak_rss_kib=%ld chars=%d height_px=%.0f width_px=%d ok=%d\n",
+                seconds, settled, longest, ru.ru_maxrss, doc->rtfText->document()->characterCount(),
+                doc->rtfText->document()->size().height(), doc->rtfText->viewport()->width(), messages == 0 ? 1 : 0);
     std::fflush(stdout);
     std::_Exit(0);  // the windows' teardown is not what is measured
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opening files in the editor's real windows (offscreen): four shapes at
-# 1, 4, 16 and 64 MiB (BENCH_SIZES to change), each in a fresh process:
+# 1, 2 and 4 MiB, the largest that opens (BENCH_SIZES to change), each in a
+# fresh process:
 #   encrypted  ZARN1's output of an RTF document (bench/make_rtf.py), shown
 #              in a result window as Encrypt opens it
 #   random     random bytes, through File, Open
@@ -16,7 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$here/bench/out/open
 mkdir -p "$out"
-sizes=${BENCH_SIZES:-"1 4 16 64"}
+sizes=${BENCH_SIZES:-"1 2 4"}
 
 cmake -S "$here" -B "$here/build" >/dev/null
 cmake --build "$here/build" --target open_bench ZARN1 -j 8 >/dev/null

@@ -27,14 +27,23 @@
 
 namespace {
 
-// A larger file is refused: the open benchmark (bench/open_bench.sh) shows a
-// 64 MiB document in seconds, but Qt lays a paragraph out whole, and a file
-// of one 64 MiB line already takes about a minute.
-constexpr qint64 kMaxFileSize = qint64(64) << 20;
+// A larger file is refused. Qt's text layout stops at a document 8,388,607
+// pixels tall: past that it loops without end, and a paragraph is laid out
+// whole, with some 50 bytes of memory per character. bench/open_bench.sh
+// shows a 4 MiB document of one line in seconds; 16 MiB in a narrow window
+// passes that height. Many paragraphs pass it at any size (some 600,000 lines
+// of the default font), so a document of more is refused as well.
+constexpr qint64 kMaxFileSize = qint64(4) << 20;
+constexpr int kMaxParagraphs = 400000;
 
 QString TooLarge(const QString& path, qint64 size) {
     return QStringLiteral("%1 is %2 MiB (%3 bytes); the largest file that opens is %4 MiB")
         .arg(path, QString::number(size / 1048576.0, 'f', 1), QString::number(size), QString::number(kMaxFileSize >> 20));
+}
+
+QString TooLong(const QString& path, int paragraphs) {
+    return QStringLiteral("%1 has %2 paragraphs; the most that open is %3")
+        .arg(path, QString::number(paragraphs), QString::number(kMaxParagraphs));
 }
 
 // Paragraph and line breaks as the editor's strings write them.
@@ -163,8 +172,14 @@ void RichTextBox::LoadFile(const QString& path) {
             c.insertText(text);
         }
     }
+    if (doc->blockCount() > kMaxParagraphs) {
+        const int paragraphs = doc->blockCount();
+        delete doc;
+        Raise(errOutOfMemory, TooLong(path, paragraphs));
+    }
     doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
     if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc));
+    doc->setPageSize(QSizeF(0, 0));  // laid out once, at the control's width (below)
     setDocument(doc);
     if (old && old->parent() == this) delete old;  // the control deletes only a document of its own
     moveCursor(QTextCursor::Start);
@@ -189,6 +204,10 @@ void RichTextBox::LayOut() {
     QTextDocument none;
     setDocument(&none);
     doc->setDocumentLayout(nullptr);  // the next use makes Qt's own
+    // Qt's layout lays nothing out while the page size is null, so the text
+    // is laid out once, at the width the control then sets, and not first
+    // at the size the document had.
+    doc->setPageSize(QSizeF(0, 0));
     setDocument(doc);
     QTextCursor c(doc);
     c.setPosition(anchor);

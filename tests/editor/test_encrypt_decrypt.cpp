@@ -475,11 +475,11 @@ TEST_F(CryptTest, AResultTooLargeToShowOpensAnEmptyWindow) {
     const QString source = file("big.txt"), destination = file("big.zrn");
     openSaved(source, QByteArray());
     QFile big(source);
-    ASSERT_TRUE(big.resize((qint64(64) << 20) + 1));
+    ASSERT_TRUE(big.resize((qint64(4) << 20) + 1));
     answer(destination, QStringLiteral("k3y"));
     encrypt();
     expectOnlyMessage("Finished Encrypting", vbInformation);
-    EXPECT_EQ(QFileInfo(destination).size(), (qint64(64) << 20) + 1);
+    EXPECT_EQ(QFileInfo(destination).size(), (qint64(4) << 20) + 1);
     EXPECT_EQ(captions(), QStringList({source, destination}));
     ASSERT_NE(main->ActiveDocument(), nullptr);
     EXPECT_EQ(main->ActiveDocument()->Caption(), destination);

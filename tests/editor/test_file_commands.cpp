@@ -109,7 +109,7 @@ TEST_F(FileTest, OpenOfAFileTooLargeSaysWhichAndHowLargeAndChangesNothing) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Do You want to Save the file?"));
     EXPECT_EQ(boxes[1].text, QStringLiteral("Cannot Load the File\n\n") + big.fileName() +
-                                 QStringLiteral(" is 100.0 MiB (104857600 bytes); the largest file that opens is 64 MiB."));
+                                 QStringLiteral(" is 100.0 MiB (104857600 bytes); the largest file that opens is 4 MiB."));
     EXPECT_EQ(boxes[1].style, 16);
     EXPECT_EQ(boxes[1].title, QStringLiteral("Error in Opening"));
     EXPECT_EQ(doc()->Caption(), QStringLiteral("Document 1"));

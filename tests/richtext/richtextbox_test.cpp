@@ -123,19 +123,40 @@ TEST_F(Files, PlainTextIsUtf8WhenValidElseWindows1252) {
     }
 }
 
-// A file larger than the control takes is refused before it is read, naming
-// the file and its size. The file is real, of that size (sparse on disk).
+// A file larger than the control takes, or of more paragraphs than its
+// layout holds, is refused naming the file and what is too much; the content
+// stays. The large file is real, of that size (sparse on disk); the other is
+// small, of line breaks only.
 TEST_F(Files, AFileTooLargeIsRefusedNamingItAndItsSize) {
+    struct Case {
+        const char* name;
+        qint64 size;    // sparse, of zero bytes
+        int newlines;   // or a text of this many line breaks
+        QString says;
+    };
+    const Case cases[] = {
+        {"big.txt", (qint64(4) << 20) + 1, 0, " is 4.0 MiB (4194305 bytes); the largest file that opens is 4 MiB"},
+        {"lines.txt", 0, 400000, " has 400001 paragraphs; the most that open is 400000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextBox box;
+        box.setPlainText("kept");
+        QFile file(Path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (c.size) ASSERT_TRUE(file.resize(c.size));
+        else ASSERT_EQ(file.write(QByteArray(c.newlines, '\n')), c.newlines);
+        file.close();
+        QString description;
+        EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path(c.name)); }, &description), errOutOfMemory);
+        EXPECT_EQ(description, Path(c.name) + c.says);
+        EXPECT_EQ(box.toPlainText(), "kept");
+    }
+    // One paragraph fewer opens.
     RichTextBox box;
-    box.setPlainText("kept");
-    QFile big(Path("big.txt"));
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize((qint64(64) << 20) + 1));
-    big.close();
-    QString description;
-    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("big.txt")); }, &description), errOutOfMemory);
-    EXPECT_EQ(description, Path("big.txt") + " is 64.0 MiB (67108865 bytes); the largest file that opens is 64 MiB");
-    EXPECT_EQ(box.toPlainText(), "kept");
+    WriteAll(Path("most.txt"), QByteArray(399999, '\n'));
+    box.LoadFile(Path("most.txt"));
+    EXPECT_EQ(box.document()->blockCount(), 400000);
 }
 
 // Loaded while hidden, the text is laid out when the control shows; the
