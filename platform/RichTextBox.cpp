@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
@@ -39,6 +41,37 @@ constexpr int kMaxParagraphs = 400000;
 QString TooLarge(const QString& path, qint64 size) {
     return QStringLiteral("%1 is %2 MiB (%3 bytes); the largest file that opens is %4 MiB")
         .arg(path, QString::number(size / 1048576.0, 'f', 1), QString::number(size), QString::number(kMaxFileSize >> 20));
+}
+
+// What is laid out past this height may never be shown (see above); the
+// rest up to Qt's limit is room for the lines that wrapping adds.
+constexpr double kMaxHeight = 8000000;
+
+QString TooTall(const QString& path, double height) {
+    return QStringLiteral("%1 needs at least %2 pixels of height; the most that shows is %3 pixels")
+        .arg(path, QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0));
+}
+
+// The least height the document's paragraphs take: each at least one line of
+// the tallest type in it. Cheap beside the layout, so a document of a few
+// paragraphs in a large type is refused before Qt lays it out.
+double LeastHeight(const QTextDocument& doc) {
+    QHash<int, qreal> spacing;  // by character format
+    const auto lineOf = [&](int formatIndex, const QTextCharFormat& format) {
+        auto it = spacing.constFind(formatIndex);
+        if (it == spacing.constEnd())
+            it = spacing.insert(formatIndex,
+                                QFontMetricsF(format.font().resolve(doc.defaultFont())).lineSpacing());
+        return *it;
+    };
+    double height = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        qreal tallest = lineOf(b.charFormatIndex(), b.charFormat());
+        for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f)
+            tallest = std::max(tallest, lineOf(f.fragment().charFormatIndex(), f.fragment().charFormat()));
+        height += tallest;
+    }
+    return height;
 }
 
 QString TooLong(const QString& path, int paragraphs) {
@@ -176,6 +209,10 @@ void RichTextBox::LoadFile(const QString& path) {
         const int paragraphs = doc->blockCount();
         delete doc;
         Raise(errOutOfMemory, TooLong(path, paragraphs));
+    }
+    if (const double height = LeastHeight(*doc); height > kMaxHeight) {
+        delete doc;
+        Raise(errOutOfMemory, TooTall(path, height));
     }
     doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
     if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc));

@@ -159,6 +159,34 @@ TEST_F(Files, AFileTooLargeIsRefusedNamingItAndItsSize) {
     EXPECT_EQ(box.document()->blockCount(), 400000);
 }
 
+// Few paragraphs in a large type can pass the height Qt's layout can finish:
+// such a file is refused before it is shown; the same in a smaller type opens
+// and shows.
+TEST_F(Files, ADocumentTooTallInItsTypeIsRefused) {
+    const auto paragraphs = [](int halfPoints, int count) {
+        QByteArray rtf = "{\\rtf1\\ansi\\fs" + QByteArray::number(halfPoints) + " ";
+        for (int i = 0; i < count; ++i) rtf += "a\\par ";
+        return rtf + "}";
+    };
+    RichTextBox box;
+    box.setPlainText("kept");
+    WriteAll(Path("tall.rtf"), paragraphs(400, 30000));  // 200 pt: some 9 million pixels
+    QString description;
+    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("tall.rtf")); }, &description), errOutOfMemory);
+    EXPECT_TRUE(description.startsWith(Path("tall.rtf") + " needs at least ")) << description.toStdString();
+    EXPECT_TRUE(description.endsWith(" pixels of height; the most that shows is 8000000 pixels"))
+        << description.toStdString();
+    EXPECT_EQ(box.toPlainText(), "kept");
+
+    WriteAll(Path("short.rtf"), paragraphs(24, 30000));
+    box.LoadFile(Path("short.rtf"));
+    box.resize(400, 300);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.document()->blockCount(), 30000);
+    EXPECT_GT(box.document()->documentLayout()->documentSize().height(), 30000.0);
+}
+
 // Loaded while hidden, the text is laid out when the control shows; the
 // content, caret and history stay as the load left them.
 TEST_F(Files, ADocumentLoadedWhileHiddenIsLaidOutOnceShown) {
