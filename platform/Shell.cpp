@@ -91,9 +91,10 @@ QByteArray findProgram(const QByteArray& name) {
     for (const QByteArray& d : dirs) {
         const QByteArray candidate = d + '/' + name;
         if (!isExecutableFile(candidate)) continue;
-        if (d != ".") return candidate;
-        // Absolute, so that a task started in another directory still runs it.
-        return QFile::encodeName(QDir::currentPath()) + '/' + name;
+        if (d.startsWith('/')) return candidate;
+        // Absolute, so that a task started in another directory still runs
+        // it: "." and a relative PATH entry name our directory, not the task's.
+        return QFile::encodeName(QDir::currentPath()) + '/' + (d == "." ? name : candidate);
     }
     return QByteArray();
 }

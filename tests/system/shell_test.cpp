@@ -122,13 +122,16 @@ TEST_F(ShellTest, AWorkingDirectoryIsTheTasksAndTheSearchStaysOurs) {
     script(cwd, "elsewhere", "cwd");
     script(cwd + "/bin", "tool", "direct");
     script(onPath, "onpath", "path");
-    for (const char* planted : {"elsewhere", "onpath", "system_probe"}) script(work, planted, "planted");
+    script(cwd + "/relbin", "onrelpath", "relative path");  // PATH names it relative to our directory
+    for (const char* planted : {"elsewhere", "onpath", "onrelpath", "system_probe"}) script(work, planted, "planted");
     script(work + "/bin", "tool", "planted");
+    script(work + "/relbin", "onrelpath", "planted");
     ASSERT_TRUE(QDir::setCurrent(cwd));
-    qputenv("PATH", QFile::encodeName(onPath) + ":/usr/bin:/bin");
+    qputenv("PATH", QFile::encodeName(onPath) + ":relbin:/usr/bin:/bin");
     const QString workReal = QFileInfo(work).canonicalFilePath();
     struct Case { const char* program; const char* who; };
-    const Case cases[] = {{"system_probe", "own"}, {"elsewhere", "cwd"}, {"bin/tool", "direct"}, {"onpath", "path"}};
+    const Case cases[] = {{"system_probe", "own"}, {"elsewhere", "cwd"}, {"bin/tool", "direct"}, {"onpath", "path"},
+                          {"onrelpath", "relative path"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         QFile::remove(report);
