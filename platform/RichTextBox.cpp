@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -44,32 +45,45 @@ QString TooLarge(const QString& path, qint64 size) {
 }
 
 // What is laid out past this height may never be shown (see above); the
-// rest up to Qt's limit is room for the lines that wrapping adds.
+// rest up to Qt's limit is room for what the estimate below misses.
 constexpr double kMaxHeight = 8000000;
+// Lines never wrap narrower, so a document that opens stays below that
+// height in any window.
+constexpr int kMinWrapWidth = 120;
 
 QString TooTall(const QString& path, double height) {
-    return QStringLiteral("%1 needs at least %2 pixels of height; the most that shows is %3 pixels")
+    return QStringLiteral("%1 would be some %2 pixels tall; the most that shows is %3 pixels")
         .arg(path, QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0));
 }
 
-// The least height the document's paragraphs take: each at least one line of
-// the tallest type in it. Cheap beside the layout, so a document of a few
-// paragraphs in a large type is refused before Qt lays it out.
-double LeastHeight(const QTextDocument& doc) {
-    QHash<int, qreal> spacing;  // by character format
-    const auto lineOf = [&](int formatIndex, const QTextCharFormat& format) {
-        auto it = spacing.constFind(formatIndex);
-        if (it == spacing.constEnd())
-            it = spacing.insert(formatIndex,
-                                QFontMetricsF(format.font().resolve(doc.defaultFont())).lineSpacing());
+// The height the document takes at the narrowest wrap: each paragraph as many
+// lines of its tallest type as its characters fill, each character taken as
+// twice its type's average width (a "W" or a CJK character) for the room that
+// wrapping at words leaves. Cheap beside the layout, so a document that Qt
+// could not finish is refused before Qt lays it out.
+double WrappedHeight(const QTextDocument& doc) {
+    struct Type {
+        qreal line, advance;
+    };
+    QHash<int, Type> types;  // by character format
+    const auto typeOf = [&](int formatIndex, const QTextCharFormat& format) {
+        auto it = types.constFind(formatIndex);
+        if (it == types.constEnd()) {
+            const QFontMetricsF m(format.font().resolve(doc.defaultFont()));
+            it = types.insert(formatIndex, Type{m.lineSpacing(), 2 * m.averageCharWidth()});
+        }
         return *it;
     };
     double height = 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        qreal tallest = lineOf(b.charFormatIndex(), b.charFormat());
-        for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f)
-            tallest = std::max(tallest, lineOf(f.fragment().charFormatIndex(), f.fragment().charFormat()));
-        height += tallest;
+        qreal tallest = typeOf(b.charFormatIndex(), b.charFormat()).line;
+        double width = 0;
+        for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
+            const Type t = typeOf(f.fragment().charFormatIndex(), f.fragment().charFormat());
+            tallest = std::max(tallest, t.line);
+            width += f.fragment().length() * t.advance;
+        }
+        height += std::max(1.0, std::ceil(width / kMinWrapWidth)) * tallest;
     }
     return height;
 }
@@ -210,7 +224,7 @@ void RichTextBox::LoadFile(const QString& path) {
         delete doc;
         Raise(errOutOfMemory, TooLong(path, paragraphs));
     }
-    if (const double height = LeastHeight(*doc); height > kMaxHeight) {
+    if (const double height = WrappedHeight(*doc); height > kMaxHeight) {
         delete doc;
         Raise(errOutOfMemory, TooTall(path, height));
     }
@@ -448,8 +462,9 @@ void RichTextBox::setRightMargin(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
     // Every change lays the whole text out again: none when the width stays,
     // and the width goes in before the mode, or the text would first be laid
-    // out at the width 0, one character to a line.
-    const int pixels = TwipsToPixelsX(twips);
+    // out at the width 0, one character to a line. Never narrower than the
+    // wrap that the size check on loading counts with.
+    const int pixels = std::max(TwipsToPixelsX(twips), kMinWrapWidth);
     if (lineWrapMode() == FixedPixelWidth && lineWrapColumnOrWidth() == pixels) return;
     setLineWrapColumnOrWidth(pixels);
     setLineWrapMode(FixedPixelWidth);

@@ -56,7 +56,7 @@ public:
     // Geometry in twips. Move raises error 380 for a negative width or height.
     void Move(double left, double top, double width, double height);
     double Width() const;
-    double RightMargin() const;             // the width at which lines wrap
+    double RightMargin() const;             // the width at which lines wrap (120 px at least)
     void setRightMargin(double twips);
 
     void Refresh();

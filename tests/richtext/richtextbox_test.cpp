@@ -159,32 +159,43 @@ TEST_F(Files, AFileTooLargeIsRefusedNamingItAndItsSize) {
     EXPECT_EQ(box.document()->blockCount(), 400000);
 }
 
-// Few paragraphs in a large type can pass the height Qt's layout can finish:
-// such a file is refused before it is shown; the same in a smaller type opens
-// and shows.
+// Few paragraphs in a large type, or one paragraph that wraps to a character a
+// line, can pass the height Qt's layout can finish: such a file is refused
+// before it is shown; the same in a smaller type opens and shows.
 TEST_F(Files, ADocumentTooTallInItsTypeIsRefused) {
-    const auto paragraphs = [](int halfPoints, int count) {
-        QByteArray rtf = "{\\rtf1\\ansi\\fs" + QByteArray::number(halfPoints) + " ";
-        for (int i = 0; i < count; ++i) rtf += "a\\par ";
-        return rtf + "}";
+    const auto rtf = [](int halfPoints, const QByteArray& body) {
+        return "{\\rtf1\\ansi\\fs" + QByteArray::number(halfPoints) + " " + body + "}";
     };
-    RichTextBox box;
-    box.setPlainText("kept");
-    WriteAll(Path("tall.rtf"), paragraphs(400, 30000));  // 200 pt: some 9 million pixels
-    QString description;
-    EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path("tall.rtf")); }, &description), errOutOfMemory);
-    EXPECT_TRUE(description.startsWith(Path("tall.rtf") + " needs at least ")) << description.toStdString();
-    EXPECT_TRUE(description.endsWith(" pixels of height; the most that shows is 8000000 pixels"))
-        << description.toStdString();
-    EXPECT_EQ(box.toPlainText(), "kept");
+    QByteArray paragraphs, wide(40000, 'W');
+    for (int i = 0; i < 30000; ++i) paragraphs += "a\\par ";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        int blocks;
+    };
+    const Case cases[] = {{"paragraphs.rtf", paragraphs, 30000}, {"wide.rtf", wide, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextBox box;
+        box.setPlainText("kept");
+        WriteAll(Path(c.name), rtf(400, c.body));  // 200 pt: millions of pixels at any width
+        QString description;
+        EXPECT_EQ(RaisedNumber([&] { box.LoadFile(Path(c.name)); }, &description), errOutOfMemory);
+        EXPECT_TRUE(description.startsWith(Path(c.name) + " would be some ")) << description.toStdString();
+        EXPECT_TRUE(description.endsWith(" pixels tall; the most that shows is 8000000 pixels"))
+            << description.toStdString();
+        EXPECT_EQ(box.toPlainText(), "kept");
 
-    WriteAll(Path("short.rtf"), paragraphs(24, 30000));
-    box.LoadFile(Path("short.rtf"));
-    box.resize(400, 300);
-    box.show();
-    QApplication::processEvents();
-    EXPECT_EQ(box.document()->blockCount(), 30000);
-    EXPECT_GT(box.document()->documentLayout()->documentSize().height(), 30000.0);
+        WriteAll(Path(c.name), rtf(24, c.body));  // 12 pt opens, and shows at the narrowest wrap
+        box.LoadFile(Path(c.name));
+        box.setRightMargin(0);
+        box.resize(400, 300);
+        box.show();
+        QApplication::processEvents();
+        EXPECT_EQ(box.document()->blockCount(), c.blocks);
+        EXPECT_EQ(box.lineWrapColumnOrWidth(), 120);
+        EXPECT_GT(box.document()->documentLayout()->documentSize().height(), 10000.0);
+    }
 }
 
 // Loaded while hidden, the text is laid out when the control shows; the
