@@ -85,3 +85,18 @@ protected:
         return a;
     }
 };
+
+// A started main window whose documents live in a directory of their own,
+// away from the start directory.
+class DocumentTest : public EditorTest {
+protected:
+    QTemporaryDir files;
+
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        Start();
+    }
+    QString path(const QString& name) const { return files.filePath(name); }
+    frmDocument* doc() const { return main->ActiveDocument(); }
+};

@@ -13,18 +13,8 @@
 
 namespace {
 
-class FileTest : public EditorTest {
+class FileTest : public DocumentTest {
 protected:
-    QTemporaryDir files;  // documents live here, away from the start directory
-
-    void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(files.isValid());
-        Start();
-    }
-    QString path(const QString& name) const { return files.filePath(name); }
-    frmDocument* doc() const { return main->ActiveDocument(); }
-
     // A document written by the control itself, holding the text.
     QString document(const QString& name, const QString& text) {
         RichTextBox box;

@@ -43,17 +43,8 @@ private:
     bool ok_ = false;
 };
 
-class FileFailureTest : public EditorTest {
+class FileFailureTest : public DocumentTest {
 protected:
-    QTemporaryDir files;  // documents live here, away from the start directory
-
-    void SetUp() override {
-        EditorTest::SetUp();
-        ASSERT_TRUE(files.isValid());
-        Start();
-    }
-    QString path(const char* name) const { return files.filePath(QString::fromLatin1(name)); }
-    frmDocument* doc() const { return main->ActiveDocument(); }
     QStringList fileNames() const {
         return QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
