@@ -294,34 +294,38 @@ void MDIForm::place() {
     setGeometry(PlaceInside(wanted_, s ? s->availableGeometry() : QRect(), frame));
 }
 
-void MDIForm::setLeft(double twips) {
-    wanted_ = outerBase();
-    wanted_.moveLeft(TwipsToPixelsX(twips));
+// Until the window shows, the frame is not known: what is asked is kept and
+// placed again once it is.
+void MDIForm::placeOuter(const QRect& outer) {
+    wanted_ = outer;
     placing_ = placing_ || !isVisible();
     place();
 }
 
+void MDIForm::setLeft(double twips) {
+    QRect o = outerBase();
+    o.moveLeft(TwipsToPixelsX(twips));
+    placeOuter(o);
+}
+
 void MDIForm::setTop(double twips) {
-    wanted_ = outerBase();
-    wanted_.moveTop(TwipsToPixelsY(twips));
-    placing_ = placing_ || !isVisible();
-    place();
+    QRect o = outerBase();
+    o.moveTop(TwipsToPixelsY(twips));
+    placeOuter(o);
 }
 
 void MDIForm::setWidth(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
-    wanted_ = outerBase();
-    wanted_.setWidth(TwipsToPixelsX(twips));
-    placing_ = placing_ || !isVisible();
-    place();
+    QRect o = outerBase();
+    o.setWidth(TwipsToPixelsX(twips));
+    placeOuter(o);
 }
 
 void MDIForm::setHeight(double twips) {
     if (twips < 0) Raise(errInvalidProperty);
-    wanted_ = outerBase();
-    wanted_.setHeight(TwipsToPixelsY(twips));
-    placing_ = placing_ || !isVisible();
-    place();
+    QRect o = outerBase();
+    o.setHeight(TwipsToPixelsY(twips));
+    placeOuter(o);
 }
 
 double MDIForm::ScaleWidth() const { return PixelsToTwipsX(area_->width()); }

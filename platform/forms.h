@@ -192,6 +192,7 @@ private:
     int arrangeIcons();  // the height the rows of icons take
     QRect outerBase() const;
     void place();
+    void placeOuter(const QRect& outer);
     QMdiArea* area_;
     QRect wanted_;          // the outer rectangle asked for by the setters
     bool placing_ = false;  // asked for, the frame not yet known
