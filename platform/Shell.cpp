@@ -74,12 +74,13 @@ bool isExecutableFile(const QByteArray& path) {
 }
 
 // The program search: own directory, current directory, then PATH. The path
-// found is absolute, as the task may start in another directory.
+// found is absolute, as the task may start in another directory: "." and a
+// relative PATH entry name our directory, not the task's.
 QByteArray findProgram(const QByteArray& name) {
-    if (name.contains('/')) {
-        if (!isExecutableFile(name)) return QByteArray();
-        return name.startsWith('/') ? name : QFile::encodeName(QDir::currentPath()) + '/' + name;
-    }
+    const auto absolute = [](const QByteArray& p) -> QByteArray {
+        return p.startsWith('/') ? p : QFile::encodeName(QDir::currentPath()) + '/' + p;
+    };
+    if (name.contains('/')) return isExecutableFile(name) ? absolute(name) : QByteArray();
     QList<QByteArray> dirs;
     if (QCoreApplication::instance()) dirs << QFile::encodeName(QCoreApplication::applicationDirPath());
     dirs << QByteArrayLiteral(".");
@@ -90,11 +91,7 @@ QByteArray findProgram(const QByteArray& name) {
     }
     for (const QByteArray& d : dirs) {
         const QByteArray candidate = d + '/' + name;
-        if (!isExecutableFile(candidate)) continue;
-        if (d.startsWith('/')) return candidate;
-        // Absolute, so that a task started in another directory still runs
-        // it: "." and a relative PATH entry name our directory, not the task's.
-        return QFile::encodeName(QDir::currentPath()) + '/' + (d == "." ? name : candidate);
+        if (isExecutableFile(candidate)) return absolute(d == "." ? name : candidate);
     }
     return QByteArray();
 }
