@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -204,13 +205,13 @@ void RichTextBox::LoadFile(const QString& path) {
     // The document is built apart and handed to the control whole: filled in
     // place, the shown document would be laid out again as it grows.
     const QPointer<QTextDocument> old = document();
-    auto* doc = new QTextDocument(this);
+    auto doc = std::make_unique<QTextDocument>();  // dropped if refused
     doc->setDefaultFont(old->defaultFont());
     doc->setDefaultTextOption(old->defaultTextOption());
     doc->setDocumentMargin(old->documentMargin());
     doc->setUndoRedoEnabled(false);  // a loaded document starts a fresh history
     {
-        QTextCursor c(doc);
+        QTextCursor c(doc.get());
         if (LooksLikeRtf(data)) {
             ReadRtf(data, c);
         } else {
@@ -219,19 +220,14 @@ void RichTextBox::LoadFile(const QString& path) {
             c.insertText(text);
         }
     }
-    if (doc->blockCount() > kMaxParagraphs) {
-        const int paragraphs = doc->blockCount();
-        delete doc;
-        Raise(errOutOfMemory, TooLong(path, paragraphs));
-    }
-    if (const double height = WrappedHeight(*doc); height > kMaxHeight) {
-        delete doc;
+    if (doc->blockCount() > kMaxParagraphs) Raise(errOutOfMemory, TooLong(path, doc->blockCount()));
+    if (const double height = WrappedHeight(*doc); height > kMaxHeight)
         Raise(errOutOfMemory, TooTall(path, height));
-    }
     doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
-    if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc));
+    if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc.get()));
     doc->setPageSize(QSizeF(0, 0));  // laid out once, at the control's width (below)
-    setDocument(doc);
+    doc->setParent(this);
+    setDocument(doc.release());
     if (old && old->parent() == this) delete old;  // the control deletes only a document of its own
     moveCursor(QTextCursor::Start);
     document()->setModified(false);

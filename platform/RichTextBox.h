@@ -15,8 +15,9 @@ public:
     // Replace the content with the file's (RTF, or plain text when it does not
     // begin with "{\rtf": UTF-8 when it is valid UTF-8 holding other than
     // ASCII, else Windows-1252); raises a run-time error when the file cannot
-    // be read, leaving the content as it was: error 7, naming the file and its
-    // size, for a file larger than 4 MiB, or of more than 400,000 paragraphs.
+    // be read, leaving the content as it was: error 7, naming the file and
+    // what is too much, for a file larger than 4 MiB, of more than 400,000
+    // paragraphs, or too tall for the layout to finish.
     void LoadFile(const QString& path);
     // Write the content as RTF: to a temporary file beside the target, renamed
     // over it, so a failed save never leaves a truncated document. Raises a
