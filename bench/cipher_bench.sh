@@ -2,7 +2,8 @@
 # ZARN1's copy against cat and tr, measured in one run, alternating, on a
 # random file that is warm in the page cache: ZARN1 as built (on the fastest
 # path the CPU has), then pinned to each path the CPU has by the benchmark
-# program zarn1_path; then ZARN1's peak memory for a small and a large file,
+# program zarn1_path, with its copy on several threads (as built) and on one;
+# then ZARN1's peak memory for a small and a large file,
 # and the time to build the table for a long key.
 #
 #   bench/cipher_bench.sh                  1 GiB file, 10 rounds
@@ -20,7 +21,7 @@ rounds=${BENCH_ROUNDS:-10}
 [ -x "$pinned" ] || { echo "no zarn1_path at $pinned: build first (cmake --build build)" >&2; exit 2; }
 mapfile -t paths < <("$pinned" --list)
 tools=(cat tr zarn1)
-for p in "${paths[@]}"; do tools+=("zarn1:$p"); done
+for p in "${paths[@]}"; do tools+=("zarn1:$p" "zarn1:$p:one-thread"); done
 [[ $mib =~ ^[1-9][0-9]*$ && $rounds =~ ^[1-9][0-9]*$ ]] || { echo "BENCH_MIB and BENCH_ROUNDS are positive integers" >&2; exit 2; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/cipher_bench.XXXXXX")
@@ -46,6 +47,7 @@ timed() { # name, destination
         cat) cat "$tmp/in" > "$dest" ;;
         tr) tr '\000-\377' '\001-\377\000' < "$tmp/in" > "$dest" ;;
         zarn1) "$zarn1" "$tmp/in" "$dest" k ;;
+        zarn1:*:one-thread) local p=${1#zarn1:}; "$pinned" --one-thread "${p%:one-thread}" "$tmp/in" "$dest" k ;;
         zarn1:*) "$pinned" "${1#zarn1:}" "$tmp/in" "$dest" k ;;
     esac
     t1=$(now)
@@ -72,19 +74,21 @@ rm -f "$tmp/out"
 "$zarn1" "$tmp/in" "$tmp/out" k
 [ "$(stat -c %s "$tmp/out")" = "$(stat -c %s "$tmp/in")" ] || { echo "ZARN1 wrote a wrong length" >&2; exit 1; }
 for p in "${paths[@]}"; do
-    "$pinned" "$p" "$tmp/in" "$tmp/pinned" k
-    cmp -s "$tmp/out" "$tmp/pinned" || { echo "ZARN1 on path $p wrote other bytes" >&2; exit 1; }
+    for how in "" --one-thread; do
+        "$pinned" $how "$p" "$tmp/in" "$tmp/pinned" k
+        cmp -s "$tmp/out" "$tmp/pinned" || { echo "ZARN1 on path $p $how wrote other bytes" >&2; exit 1; }
+    done
 done
 rm -f "$tmp/out" "$tmp/pinned"
 
-printf '\n%-28s %10s %10s\n' "" "median s" "MiB/s"
+printf '\n%-38s %10s %10s\n' "" "median s" "MiB/s"
 declare -A med
 for setting in null file; do
     for tool in "${tools[@]}"; do
         m=$(tr ' ' '\n' <<< "${times[$tool.$setting]}" | grep . | median)
         med[$tool.$setting]=$m
         label="$tool > $([ $setting = null ] && echo /dev/null || echo file)"
-        printf '%-28s %10.3f %10.0f\n' "$label" "$m" "$(calc "$mib / $m")"
+        printf '%-38s %10.3f %10.0f\n' "$label" "$m" "$(calc "$mib / $m")"
     done
 done
 # Throughput ratios: above 1 means faster than the peer.
@@ -96,8 +100,8 @@ for setting in null file; do
     c=${med[cat.$setting]} t=${med[tr.$setting]}
     for tool in "${tools[@]:2}"; do
         z=${med[$tool.$setting]}
-        printf '  %-18s /cat %.2f (goal >= %s)   /tr %.2f (goal > 1)\n' \
-            "$([ "$tool" = zarn1 ] && echo "ZARN1" || echo "ZARN1 ${tool#zarn1:}")" \
+        printf '  %-28s /cat %.2f (goal >= %s)   /tr %.2f (goal > 1)\n' \
+            "$([ "$tool" = zarn1 ] && echo "ZARN1" || echo "ZARN1 ${tool#zarn1:}" | tr : ' ')" \
             "$(calc "$c / $z")" "$goal" "$(calc "$t / $z")"
     done
 done

@@ -1,5 +1,6 @@
 // ZARN1 with its byte translation pinned to one path, for cipher_bench.sh.
 //   zarn1_path PATH source destination key   PATH: scalar, ssse3, avx2, avx512vbmi
+//   zarn1_path --one-thread PATH ...         the same, the copy kept on one thread
 //   zarn1_path --list                        the paths this CPU runs, one a line
 // A path the CPU lacks is not taken: the copy runs on the best one it has,
 // and a note on standard error says so.
@@ -28,11 +29,16 @@ int main(int argc, char* argv[]) {
             if (dos::TranslatePathSupported(p.path)) std::printf("%s\n", p.name);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--one-thread") == 0) {
+        dos::UseCopyWorkers(0);
+        --argc;
+        ++argv;
+    }
     const Named* chosen = nullptr;
     for (const Named& p : kPaths)
         if (argc >= 2 && std::strcmp(argv[1], p.name) == 0) chosen = &p;
     if (chosen == nullptr) {
-        std::fprintf(stderr, "usage: zarn1_path scalar|ssse3|avx2|avx512vbmi source destination key\n"
+        std::fprintf(stderr, "usage: zarn1_path [--one-thread] scalar|ssse3|avx2|avx512vbmi source destination key\n"
                              "       zarn1_path --list\n");
         return 2;
     }

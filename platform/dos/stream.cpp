@@ -4,10 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -289,8 +296,148 @@ void Translate(const unsigned char* src, unsigned char* dst, std::size_t n,
     chosen(src, dst, n, table);
 }
 
+namespace {
+
+int copy_workers = -1;  // -1: as many as DefaultWorkers gives
+
+// Beside the thread that writes: one less than the CPUs this process may run
+// on, and three at most, which already read faster than cat.
+int DefaultWorkers() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(cpus - 1, 0, 3);
+}
+
+// A file with less than kMinParallel left is copied on one thread, where
+// starting threads would cost more than they win.
+constexpr std::size_t kChunk = Stream::kCopyChunk;
+constexpr off_t kMinParallel = 8 * static_cast<off_t>(kChunk);
+constexpr std::size_t kSlotsPerWorker = 4;
+
+struct Chunk {
+    unsigned char* data = nullptr;
+    std::size_t n = 0;   // bytes read and translated
+    bool failed = false; // the read after those bytes failed
+    std::atomic<int> full{0};
+    ~Chunk() { std::free(data); }
+};
+
+// Waits for a chunk's state to become want; false once stop is set, which
+// the writer sets only after it has released every chunk.
+bool WaitFor(Chunk& c, int want, const std::atomic<bool>& stop) {
+    for (;;) {
+        const int v = c.full.load(std::memory_order_acquire);
+        if (stop.load(std::memory_order_acquire)) return false;
+        if (v == want) return true;
+        c.full.wait(v, std::memory_order_acquire);
+    }
+}
+
+}  // namespace
+
+void UseCopyWorkers(int n) { copy_workers = n < 0 ? -1 : n; }
+
+// The rest of a regular file from offset start, translated by workers that
+// each read their own chunks with pread (worker w takes chunks w, w + W, ...)
+// while this thread writes the chunks in order. Reading is the kernel's copy
+// and costs as much as the translation; on one thread the two add up, here
+// they overlap and spread over several cores. The outcome is the one-thread
+// loop's: the bytes up to the first short or failed read, the destination's
+// error remembered and its bytes dropped. False, with nothing read, when the
+// threads or their buffers cannot be had.
+bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256], off_t start,
+                          int workers) {
+    Kernel translate = chosen != nullptr ? chosen : KernelOf(BestTranslatePath());
+    const std::size_t slots = static_cast<std::size_t>(workers) * kSlotsPerWorker;
+    std::unique_ptr<Chunk[]> chunks(new (std::nothrow) Chunk[slots]);
+    if (!chunks) return false;
+    for (std::size_t i = 0; i < slots; ++i) {
+        chunks[i].data = static_cast<unsigned char*>(std::aligned_alloc(4096, kChunk));
+        if (chunks[i].data == nullptr) return false;
+    }
+    // Chunk k lives in worker k % W's ring, at place (k / W) % kSlotsPerWorker.
+    const auto slot = [&](std::size_t k) -> Chunk& {
+        const std::size_t w = k % static_cast<std::size_t>(workers);
+        return chunks[w * kSlotsPerWorker + (k / static_cast<std::size_t>(workers)) % kSlotsPerWorker];
+    };
+    std::atomic<bool> stop{false};
+    const int fd = in.fd_;
+    const auto work = [&, fd, translate](std::size_t w) {
+        for (std::size_t k = w;; k += static_cast<std::size_t>(workers)) {
+            Chunk& c = slot(k);
+            if (!WaitFor(c, 0, stop)) return;
+            const off_t at = start + static_cast<off_t>(k * kChunk);
+            c.n = 0;
+            c.failed = false;
+            while (c.n < kChunk) {
+                const ssize_t r = pread(fd, c.data + c.n, kChunk - c.n, at + static_cast<off_t>(c.n));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) {
+                    c.failed = r < 0;
+                    break;
+                }
+                c.n += static_cast<std::size_t>(r);
+            }
+            translate(c.data, c.data, c.n, table);
+            const bool last = c.n < kChunk;
+            c.full.store(1, std::memory_order_release);
+            c.full.notify_one();
+            if (last) return;
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (int w = 0; w < workers; ++w) threads.emplace_back(work, static_cast<std::size_t>(w));
+    } catch (const std::system_error&) {
+        // Fewer threads than chunks were dealt to: let those go, read nothing.
+        stop.store(true, std::memory_order_release);
+        for (std::size_t i = 0; i < slots; ++i) chunks[i].full.notify_all();
+        for (std::thread& t : threads) t.join();
+        return false;
+    }
+    off_t done = start;
+    for (std::size_t k = 0;; ++k) {
+        Chunk& c = slot(k);
+        int v;
+        while ((v = c.full.load(std::memory_order_acquire)) == 0) c.full.wait(v, std::memory_order_acquire);
+        if (c.n > 0 && !out.error_ && !out.WriteAll(c.data, c.n)) out.error_ = true;
+        done += static_cast<off_t>(c.n);
+        if (c.failed) in.error_ = true;
+        const bool last = c.n < kChunk;
+        c.full.store(0, std::memory_order_release);
+        c.full.notify_one();
+        if (last) break;
+    }
+    // Workers may be waiting for room, or reading past the end: release them.
+    stop.store(true, std::memory_order_release);
+    for (std::size_t i = 0; i < slots; ++i) {
+        chunks[i].full.store(0, std::memory_order_release);
+        chunks[i].full.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    // As the one-thread loop leaves it: at the end, the indicator set.
+    lseek(fd, done, SEEK_SET);
+    in.eof_ = true;
+    in.rcur_ = in.rend_ = in.buf_;
+    return true;
+}
+
 void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]) {
+    const int workers = copy_workers < 0 ? DefaultWorkers() : copy_workers;
+    bool tried = workers == 0;
     while (!in.Eof()) {
+        if (in.rcur_ == in.rend_ && !tried && out.writing_ && in.fd_ >= 0 && !in.writing_) {
+            // Once, with nothing left in the source's buffer: a large
+            // regular file goes the parallel way.
+            tried = true;
+            struct stat st{};
+            const off_t at = lseek(in.fd_, 0, SEEK_CUR);
+            if (at >= 0 && fstat(in.fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size - at >= kMinParallel) {
+                out.Drain();  // what was Put goes first
+                if (Stream::CopyParallel(in, out, table, at, workers)) return;
+            }
+        }
         if (in.rcur_ == in.rend_) {
             // Get's slow path: reads, or sets the indicator.
             if (in.Refill() == kEof) break;

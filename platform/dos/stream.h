@@ -3,6 +3,8 @@
 // cost a call and a lock per byte; these cost a compare and a copy.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 namespace dos {
@@ -14,6 +16,9 @@ public:
     // 128 KiB: larger writes make the kernel spend more on page-cache
     // allocation, smaller ones more on system calls.
     static constexpr std::size_t kBufferSize = 128 * 1024;
+    // CopyThrough's parallel way reads chunks of this size, and takes a
+    // source only when at least eight of them are left.
+    static constexpr std::size_t kCopyChunk = 256 * 1024;
 
     Stream() = default;
     ~Stream();
@@ -57,6 +62,8 @@ public:
 
 private:
     friend void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]);
+    static bool CopyParallel(Stream& in, Stream& out, const unsigned char table[256], off_t start,
+                             int workers);
 
     int Refill();  // reading: the slow path of Get
     void Drain();  // writing: the slow path of Put
@@ -78,8 +85,16 @@ private:
 // The tools' copy: the same as
 //   while (!in.Eof()) { int c = in.Get(); if (c != kEof) out.Put(table[c]); }
 // byte for byte, indicator for indicator, but translating whole buffers at a
-// time instead of going through Get and Put once per byte.
+// time instead of going through Get and Put once per byte. The rest of a
+// large regular file is read and translated on other threads, in chunks,
+// while this one writes them in order.
 void CopyThrough(Stream& in, Stream& out, const unsigned char table[256]);
+
+// How many threads CopyThrough reads and translates with beside the one that
+// writes: 0 keeps the copy on one thread; a negative number restores the
+// default (one less than the CPUs the process may use, at most 3). For tests
+// and benchmarks.
+void UseCopyWorkers(int n);
 
 // dst[i] = table[src[i]] for i < n; the buffers may be the same. Runs on
 // the fastest path the CPU has unless UseTranslatePath chose another.

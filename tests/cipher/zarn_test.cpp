@@ -255,8 +255,22 @@ TEST_F(Zarn, TailIsCutAt126Characters) {
     EXPECT_EQ(Read("enc"), Encrypted(data, key.substr(0, 118)));
 }
 
+// Large enough for the copy to read on several threads: the chunks come
+// out in their order, and decrypt back.
+TEST_F(Zarn, LargeFileEncryptsAsTheTableSaysAndDecryptsBack) {
+    std::mt19937 gen(17);
+    Bytes data(6 * 1024 * 1024 + 11, '\0');
+    for (auto& c : data) c = static_cast<char>(gen());
+    Write("in", data);
+    ASSERT_EQ(Zarn1({"in", "enc", "Key!"}).status, 0);
+    EXPECT_TRUE(Read("enc") == Encrypted(data, "Key!"));
+    ASSERT_EQ(Zarn2({"enc", "dec", "Key!"}).status, 0);
+    EXPECT_TRUE(Read("dec") == data);
+}
+
 TEST_F(Zarn, ReadOrWriteErrorWhileCopyingGivesStatusOne) {
     Write("in", Bytes(300000, 'w'));
+    Write("large", Bytes(5 * 1024 * 1024, 'w'));
     Write("empty", "");
     // /proc/self/mem opens, but its first read fails.
     Result r = Zarn1({"/proc/self/mem", "out", "k"});
@@ -264,9 +278,11 @@ TEST_F(Zarn, ReadOrWriteErrorWhileCopyingGivesStatusOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Read("out"), "");
     for (const char* tool : kTools) {
-        r = RunTool(tool, dir_, {"in", "/dev/full", "k"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
+        for (const char* source : {"in", "large"}) {
+            r = RunTool(tool, dir_, {source, "/dev/full", "k"});
+            EXPECT_EQ(r.status, 1) << source;
+            EXPECT_EQ(r.out, "");
+        }
         r = RunTool(tool, dir_, {"empty", "/dev/full", "k"});
         EXPECT_EQ(r.status, 0) << "nothing to write, nothing failed";
     }

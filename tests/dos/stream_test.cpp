@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -408,3 +409,95 @@ TEST(TranslatePath, OnlyTheScalarPathIsSureAndARefusedPathLeavesTheChoice) {
     EXPECT_EQ(got, want);
     EXPECT_TRUE(dos::UseTranslatePath(dos::BestTranslatePath()));
 }
+
+namespace {
+
+constexpr std::size_t kChunk = dos::Stream::kCopyChunk;
+
+// CopyThrough with a given number of reading threads; the default is
+// restored afterwards. 0 is the one-thread loop the others must equal.
+class WorkersTest : public StreamTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        dos::UseCopyWorkers(GetParam());
+    }
+    void TearDown() override {
+        dos::UseCopyWorkers(-1);
+        StreamTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// Sizes just under the parallel way's threshold, at it, and around whole
+// chunks that split evenly and unevenly among the workers; each copy starts
+// after some bytes were taken by Get and one was written by Put.
+TEST_P(WorkersTest, CopyThroughOfALargeFileEqualsTheOneByteLoop) {
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>((i * 167 + 13) & 0xFF);
+    const std::size_t sizes[] = {8 * kChunk + kBuf - 1, 8 * kChunk + kBuf, 12 * kChunk + kBuf,
+                                 12 * kChunk + kBuf + 1, 13 * kChunk + kBuf - 1, 25 * kChunk + 7};
+    for (std::size_t n : sizes) {
+        SCOPED_TRACE(n);
+        const Bytes data = Random(n, static_cast<unsigned>(n));
+        WriteFile(Path("in"), data);
+        dos::Stream in, out;
+        ASSERT_TRUE(in.Open(Path("in").c_str(), "rb"));
+        ASSERT_TRUE(out.Open(Path("out").c_str(), "wb"));
+        // A whole buffer and a bit by Get: the copy starts inside the file.
+        for (std::size_t i = 0; i < kBuf + 5; ++i) ASSERT_EQ(in.Get(), data[i]);
+        out.Put('!');
+        dos::CopyThrough(in, out, table);
+        EXPECT_TRUE(in.Eof());
+        EXPECT_FALSE(in.Error());
+        EXPECT_EQ(in.Get(), dos::kEof);
+        ASSERT_TRUE(in.Close());
+        ASSERT_TRUE(out.Close());
+        Bytes want{'!'};
+        for (std::size_t i = kBuf + 5; i < n; ++i) want.push_back(table[data[i]]);
+        const Bytes got = ReadFile(Path("out"));
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_TRUE(got == want) << "first difference at "
+                                 << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+    }
+}
+
+// A full disk: every byte is still read, the error is the destination's.
+// A source that is not a regular file (a pipe) takes the one-thread loop.
+TEST_P(WorkersTest, CopyThroughOfALargeFileToAFullDiskOrFromAPipe) {
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i ^ 0xA5);
+    const Bytes data = Random(10 * kChunk + 3, 21);
+    WriteFile(Path("in"), data);
+    {
+        dos::Stream in, out;
+        ASSERT_TRUE(in.Open(Path("in").c_str(), "rb"));
+        ASSERT_TRUE(out.Open("/dev/full", "wb"));
+        dos::CopyThrough(in, out, table);
+        EXPECT_TRUE(in.Eof());
+        EXPECT_TRUE(out.Error());
+        EXPECT_TRUE(in.Close());
+        EXPECT_FALSE(out.Close());
+    }
+    {
+        ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+        std::thread writer([&] { WriteFile(Path("fifo"), data); });
+        dos::Stream in, out;
+        const bool opened = in.Open(Path("fifo").c_str(), "rb");
+        ASSERT_TRUE(out.Open(Path("out").c_str(), "wb"));
+        if (opened) dos::CopyThrough(in, out, table);
+        writer.join();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(in.Close());
+        EXPECT_TRUE(out.Close());
+        Bytes want;
+        for (unsigned char c : data) want.push_back(table[c]);
+        EXPECT_TRUE(ReadFile(Path("out")) == want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingThreads, WorkersTest, testing::Values(0, 1, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Workers";
+                         });
