@@ -9,9 +9,11 @@
 #   paras      an RTF document of one-word paragraphs, through File, Open
 # For each: seconds until the window is shown and painted, seconds per MiB,
 # the longest time the event loop was kept from running, peak RSS and its
-# ratio to the file size; then per shape the cost per MiB at the largest size
-# over that at the smallest (1.00 is linear). LibreOffice loads the largest
-# encrypted file (soffice --headless --convert-to odt) in the same run.
+# ratio to the file size; a file over the editor's limit is refused, and its
+# row gives the time until the refusal. Then per shape the cost per MiB at the
+# largest size that opened over that at the smallest (1.00 is linear).
+# LibreOffice loads the largest encrypted file that opened, and the largest
+# of all (soffice --headless --convert-to odt), in the same run.
 #   bench/open_bench.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +39,8 @@ make_file() { # shape MiB path
 
 field() { sed -E "s/.*$1=([0-9.]+).*/\1/" <<<"$2"; }
 
-printf '%-10s %5s %10s %9s %9s %10s %8s %5s\n' shape MiB shown_s s/MiB longest_s peak_MiB rss/file ok
-declare -A first last
+printf '%-10s %5s %10s %9s %9s %10s %8s %8s\n' shape MiB shown_s s/MiB longest_s peak_MiB rss/file ""
+declare -A first last lastmib
 for shape in encrypted random line paras; do
   for mib in $sizes; do
     f=$out/$shape-$mib
@@ -48,29 +50,47 @@ for shape in encrypted random line paras; do
     r=$("$bench" "$road" "$f" 2>/dev/null)
     bytes=$(stat -c %s "$f")
     shown=$(field shown_s "$r"); longest=$(field longest_s "$r"); rss=$(field peak_rss_kib "$r"); ok=$(field ok "$r")
-    awk -v s="$shape" -v m="$mib" -v t="$shown" -v l="$longest" -v r="$rss" -v b="$bytes" -v ok="$ok" 'BEGIN {
-      printf "%-10s %5d %10.3f %9.3f %9.3f %10.1f %8.1f %5s\n", s, m, t, t * 1048576 / b, l, r / 1024, r * 1024 / b, ok }'
-    per=$(awk -v t="$shown" -v b="$bytes" 'BEGIN { printf "%.6f", t * 1048576 / b }')
-    [ -n "${first[$shape]:-}" ] || first[$shape]=$per
-    last[$shape]=$per
-    [ "$shape" = encrypted ] && ours=$shown
+    if [ "$ok" = 1 ]; then
+      awk -v s="$shape" -v m="$mib" -v t="$shown" -v l="$longest" -v r="$rss" -v b="$bytes" 'BEGIN {
+        printf "%-10s %5d %10.3f %9.3f %9.3f %10.1f %8.1f\n", s, m, t, t * 1048576 / b, l, r / 1024, r * 1024 / b }'
+      per=$(awk -v t="$shown" -v b="$bytes" 'BEGIN { printf "%.6f", t * 1048576 / b }')
+      [ -n "${first[$shape]:-}" ] || first[$shape]=$per
+      last[$shape]=$per
+      lastmib[$shape]=$mib
+      [ "$shape" = encrypted ] && ours=$shown
+    else
+      awk -v s="$shape" -v m="$mib" -v t="$shown" -v r="$rss" 'BEGIN {
+        printf "%-10s %5d %10.3f %9s %9s %10.1f %8s %8s\n", s, m, t, "-", "-", r / 1024, "-", "refused" }'
+    fi
   done
 done
 echo
 for shape in encrypted random line paras; do
-  awk -v s="$shape" -v a="${first[$shape]}" -v z="${last[$shape]}" 'BEGIN {
-    printf "%-10s cost per MiB, largest over smallest: %.2f\n", s, z / a }'
+  if [ -z "${first[$shape]:-}" ]; then
+    echo "$shape: no size opened"
+    continue
+  fi
+  awk -v s="$shape" -v a="${first[$shape]}" -v z="${last[$shape]}" -v m="${lastmib[$shape]}" 'BEGIN {
+    printf "%-10s cost per MiB, %d MiB (the largest that opened) over the smallest: %.2f\n", s, m, z / a }'
 done
 
-largest=$(tr ' ' '\n' <<<"$sizes" | sort -n | tail -1)
-enc=$out/encrypted-$largest
-if command -v soffice >/dev/null; then
+lo() { # file -> seconds LibreOffice takes to load and convert it
   rm -rf "$out/lo"
+  local t0 t1
   t0=$(date +%s.%N)
-  soffice --headless --convert-to odt --outdir "$out/lo" "$enc" >/dev/null 2>&1
+  soffice --headless --convert-to odt --outdir "$out/lo" "$1" >/dev/null 2>&1
   t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" -v o="$ours" -v m="$largest" 'BEGIN {
-    printf "encrypted %d MiB: Quindle shows it in %.3f s, LibreOffice loads it in %.3f s: ratio %.2f (above 1: Quindle is faster)\n", m, o, b - a, (b - a) / o }'
-else
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+}
+largest=$(tr ' ' '\n' <<<"$sizes" | sort -n | tail -1)
+if ! command -v soffice >/dev/null; then
   echo "soffice: not installed"
+elif [ -n "${lastmib[encrypted]:-}" ]; then
+  m=${lastmib[encrypted]}
+  theirs=$(lo "$out/encrypted-$m")
+  awk -v t="$theirs" -v o="$ours" -v m="$m" 'BEGIN {
+    printf "encrypted %d MiB: Quindle shows it in %.3f s, LibreOffice loads it in %.3f s: ratio %.2f (above 1: Quindle is faster)\n", m, o, t, t / o }'
+  if [ "$m" != "$largest" ]; then
+    echo "encrypted $largest MiB: refused by Quindle; LibreOffice loads it in $(lo "$out/encrypted-$largest") s"
+  fi
 fi
