@@ -6,6 +6,7 @@
 #include <optional>
 
 class QPrinter;
+class QTextDocumentFragment;
 
 class RichTextBox : public QTextEdit {
     Q_OBJECT
@@ -74,4 +75,7 @@ private:
     void showEvent(QShowEvent* e) override;
     void LayOut();
     void keyPressEvent(QKeyEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    const QTextDocumentFragment* dropped_ = nullptr;  // a drop's content, checked, while QTextEdit takes it
 };
