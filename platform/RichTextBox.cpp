@@ -108,8 +108,8 @@ std::unique_ptr<QTextDocument> ScratchLike(const QTextDocument& shown) {
 }
 
 // Why the document would pass the limits of loading once the content is in,
-// or nothing when it fits. The selection it would replace is counted as
-// staying: one pass over each, and never too little.
+// or nothing when it fits. One pass over each; the selection the content
+// would replace is counted as staying, which errs on the large side.
 QString NoRoomFor(const QTextDocument& inserted, const QTextDocument& doc) {
     const qint64 paragraphs = qint64(doc.blockCount()) + inserted.blockCount() - 1;
     if (paragraphs > kMaxParagraphs)
