@@ -6,11 +6,13 @@
 #include "runtime.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
@@ -92,6 +94,69 @@ double WrappedHeight(const QTextDocument& doc) {
 QString TooLong(const QString& path, int paragraphs) {
     return QStringLiteral("%1 has %2 paragraphs; the most that open is %3")
         .arg(path, QString::number(paragraphs), QString::number(kMaxParagraphs));
+}
+
+// A document built apart from the shown one, in the shown one's type, so that
+// nothing is laid out and the estimate counts as the shown one would.
+std::unique_ptr<QTextDocument> ScratchLike(const QTextDocument& shown) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDefaultFont(shown.defaultFont());
+    doc->setDefaultTextOption(shown.defaultTextOption());
+    doc->setDocumentMargin(shown.documentMargin());
+    doc->setUndoRedoEnabled(false);
+    return doc;
+}
+
+// Why the document would pass the limits of loading once the content is in,
+// or nothing when it fits. One pass over each; the selection the content
+// would replace is counted as staying, which errs on the large side.
+QString NoRoomFor(const QTextDocument& inserted, const QTextDocument& doc) {
+    const qint64 paragraphs = qint64(doc.blockCount()) + inserted.blockCount() - 1;
+    if (paragraphs > kMaxParagraphs)
+        return QStringLiteral("The text is too large to insert: the document would have %1 paragraphs; the most it holds is %2")
+            .arg(QString::number(paragraphs), QString::number(kMaxParagraphs));
+    double height = WrappedHeight(inserted);
+    if (height <= kMaxHeight) height += WrappedHeight(doc);
+    if (height > kMaxHeight)
+        return QStringLiteral("The text is too large to insert: the document would be some %1 pixels tall; the most that shows is %2 pixels")
+            .arg(QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0));
+    return {};
+}
+
+// Content as inserting it at the cursor would make it, built apart: why it
+// would not fit beside the document, or nothing.
+template <class Insert>
+QString NoRoomAt(const QTextCursor& at, Insert insert) {
+    const QTextDocument& doc = *at.document();
+    const auto scratch = ScratchLike(doc);
+    QTextCursor c(scratch.get());
+    c.setCharFormat(at.charFormat());  // what text without a format of its own takes
+    insert(c);
+    return NoRoomFor(*scratch, doc);
+}
+
+template <class Insert>
+void CheckRoom(const QTextCursor& at, Insert insert) {
+    if (const QString why = NoRoomAt(at, insert); !why.isEmpty()) Raise(errOutOfMemory, why);
+}
+
+QString NoRoomAt(const QTextCursor& at, const QTextDocumentFragment& fragment) {
+    return NoRoomAt(at, [&](QTextCursor& c) { c.insertFragment(fragment); });
+}
+
+// What QTextEdit makes of dropped data: Markdown when it comes first, Qt's
+// rich text or HTML when rich text is taken, else the plain text.
+QTextDocumentFragment FragmentOf(const QMimeData& data, bool rich, const QTextDocument* doc) {
+    const QStringList formats = data.formats();
+    if (!formats.isEmpty() && formats.first() == QLatin1String("text/markdown"))
+        return QTextDocumentFragment::fromMarkdown(QString::fromUtf8(data.data(QStringLiteral("text/markdown"))));
+    if (rich && data.hasFormat(QStringLiteral("application/x-qrichtext")))
+        return QTextDocumentFragment::fromHtml(QLatin1String("<meta name=\"qrichtext\" content=\"1\" />") +
+                                                   QString::fromUtf8(data.data(QStringLiteral("application/x-qrichtext"))),
+                                               doc);
+    if (rich && data.hasHtml()) return QTextDocumentFragment::fromHtml(data.html(), doc);
+    const QString text = data.text();
+    return text.isNull() ? QTextDocumentFragment() : QTextDocumentFragment::fromPlainText(text);
 }
 
 // Paragraph and line breaks as the editor's strings write them.
@@ -205,11 +270,7 @@ void RichTextBox::LoadFile(const QString& path) {
     // The document is built apart and handed to the control whole: filled in
     // place, the shown document would be laid out again as it grows.
     const QPointer<QTextDocument> old = document();
-    auto doc = std::make_unique<QTextDocument>();  // dropped if refused
-    doc->setDefaultFont(old->defaultFont());
-    doc->setDefaultTextOption(old->defaultTextOption());
-    doc->setDocumentMargin(old->documentMargin());
-    doc->setUndoRedoEnabled(false);  // a loaded document starts a fresh history
+    auto doc = ScratchLike(*old);  // dropped if refused; with no history, as a loaded document starts
     {
         QTextCursor c(doc.get());
         if (LooksLikeRtf(data)) {
@@ -296,8 +357,10 @@ bool RichTextBox::Modified() const { return document()->isModified(); }
 QString RichTextBox::SelText() const { return ToEditorText(textCursor().selectedText()); }
 
 void RichTextBox::setSelText(const QString& text) {
+    const QString plain = FromEditorText(text);
     QTextCursor c = textCursor();
-    c.insertText(FromEditorText(text));
+    if (!plain.isEmpty()) CheckRoom(c, [&](QTextCursor& s) { s.insertText(plain); });
+    c.insertText(plain);
     setTextCursor(c);
 }
 
@@ -311,12 +374,51 @@ void RichTextBox::setSelRTF(const QString& markup) {
         setSelText(markup);
         return;
     }
+    const QByteArray bytes = MarkupBytes(markup);
     QTextCursor c = textCursor();
+    CheckRoom(c, [&](QTextCursor& s) { ReadRtf(bytes, s); });
     c.beginEditBlock();
     c.removeSelectedText();
-    ReadRtf(MarkupBytes(markup), c);
+    ReadRtf(bytes, c);
     c.endEditBlock();
     setTextCursor(c);
+}
+
+// A drop that would not fit is not taken: checked before QTextEdit removes
+// a selection dragged within the control, and then inserted as checked.
+void RichTextBox::dropEvent(QDropEvent* e) {
+    const QMimeData* data = e->mimeData();
+    if (isReadOnly() || !data || !canInsertFromMimeData(data)) {
+        QTextEdit::dropEvent(e);
+        return;
+    }
+    const QTextDocumentFragment fragment = FragmentOf(*data, acceptRichText(), document());
+    if (!NoRoomAt(cursorForPosition(e->position().toPoint()), fragment).isEmpty()) {
+        QDragLeaveEvent leave;  // the drag ends as if it had left: no caret of it stays
+        QTextEdit::dragLeaveEvent(&leave);
+        e->ignore();
+        return;
+    }
+    dropped_ = &fragment;
+    QTextEdit::dropEvent(e);
+    dropped_ = nullptr;
+}
+
+// A drop, and the X selection a middle click pastes: inserted as QTextEdit
+// inserts them, and nothing when they would not fit.
+void RichTextBox::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source) return;
+    QTextCursor c = textCursor();
+    QTextDocumentFragment fragment;
+    if (dropped_) {
+        fragment = *dropped_;
+    } else {
+        fragment = FragmentOf(*source, acceptRichText(), document());
+        if (!NoRoomAt(c, fragment).isEmpty()) return;
+    }
+    c.insertFragment(fragment);
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 int RichTextBox::SelLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QPrinter;
+class QTextDocumentFragment;
 
 class RichTextBox : public QTextEdit {
     Q_OBJECT
@@ -30,6 +31,10 @@ public:
     // Paragraph marks read as "\r\n" and line breaks as "\v"; either
     // "\r\n", "\r" or "\n" sets a paragraph mark.
     QString SelText() const;
+    // Both setters check first what the document would become, the replaced
+    // selection still counted: past 400,000 paragraphs or the height that
+    // LoadFile refuses, they raise error 7 saying so, and the text, the
+    // selection and Modified stay as they were.
     void setSelText(const QString& text);
     QString SelRTF() const;                 // the selection as complete RTF markup
     // Its content in place of the selection; a value not beginning with
@@ -74,4 +79,9 @@ private:
     void showEvent(QShowEvent* e) override;
     void LayOut();
     void keyPressEvent(QKeyEvent* e) override;
+    // A drop, or the X selection a middle click pastes, goes in as QTextEdit
+    // puts it in; one that would pass the same limits is not taken.
+    void dropEvent(QDropEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    const QTextDocumentFragment* dropped_ = nullptr;  // a drop's content, checked, while QTextEdit takes it
 };

@@ -540,3 +540,41 @@ TEST_F(EditorTest, WithoutADocumentAPressedButtonKeepsItsStateAndKeysAreExact) {
     main->tbToolBar_ButtonClick(odd);
     EXPECT_EQ(main->Children().size(), 1u);
 }
+
+// A clipboard too large for the document is passed over as any paste that
+// fails: the document, its selection and its saved state stay, and nothing
+// is said.
+TEST_F(DocumentTest, PasteOfMoreThanTheDocumentHoldsChangesNothingAndSaysNothing) {
+    {
+        RichTextBox box;
+        box.setPlainText(QStringLiteral("kept text"));
+        box.SaveFile(path(QStringLiteral("kept.rtf")));
+    }
+    script.push_back(file(path(QStringLiteral("kept.rtf"))));
+    trigger(main->mnuFileOpen);
+    RichTextBox* t = doc()->rtfText;
+    ASSERT_EQ(t->toPlainText(), QStringLiteral("kept text"));
+    ASSERT_TRUE(doc()->saved);
+    QString tall = QStringLiteral("{\\rtf1\\ansi\\fs400 ");  // 200 pt paragraphs, millions of pixels tall
+    for (int i = 0; i < 15000; ++i) tall += QStringLiteral("a\\par ");
+    tall += QLatin1Char('}');
+    const QString clips[] = {QStringLiteral("x\r\n").repeated(400000), tall};
+    for (const QString& clip : clips) {
+        SCOPED_TRACE(clip.left(20).toStdString());
+        select(t, 1, 4);
+        Clipboard::SetText(clip);
+        asked.clear();
+        trigger(main->mnuEditPaste);
+        QApplication::processEvents();
+        EXPECT_EQ(t->toPlainText(), QStringLiteral("kept text"));
+        EXPECT_EQ(t->textCursor().anchor(), 1);
+        EXPECT_EQ(t->textCursor().position(), 4);
+        EXPECT_TRUE(doc()->saved);
+        EXPECT_FALSE(t->Modified());
+        EXPECT_TRUE(asked.empty());
+    }
+    Clipboard::SetText(QStringLiteral("ee"));  // what fits still goes in
+    trigger(main->mnuEditPaste);
+    EXPECT_EQ(t->toPlainText(), QStringLiteral("kee text"));
+    EXPECT_FALSE(doc()->saved);
+}

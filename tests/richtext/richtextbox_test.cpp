@@ -1,5 +1,6 @@
 #include "RichTextBox.h"
 #include "helpers.h"
+#include "rtf_reader.h"
 #include "runtime.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -8,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -432,6 +434,150 @@ TEST(Selection, RawCharactersInPastedMarkupReadAsThemselves) {
     box.setSelRTF(QString::fromUtf8(cases[4].markup));
     EXPECT_EQ(box.document()->begin().begin().fragment().charFormat().fontFamilies().toStringList(),
               QStringList{QString::fromUtf8("T\u00efmes")});
+}
+
+// --- what a paste or a drop may add
+
+// Short paragraphs of one letter in a type of the given half-points.
+QByteArray RtfParagraphs(int count, int halfPoints) {
+    QByteArray rtf = "{\\rtf1\\ansi\\fs" + QByteArray::number(halfPoints) + " ";
+    for (int i = 0; i < count; ++i) rtf += "a\\par ";
+    return rtf + "}";
+}
+
+enum Outcome { Fits, TooLong, TooTall };
+
+// A paste is held to the limits of loading before anything changes: what fits
+// goes in as it always did; what would make the document pass 400,000
+// paragraphs or the height Qt can lay out raises error 7, and the text,
+// selection, Modified flag and history stay as they were.
+TEST_F(Files, APasteThatWouldPassTheLimitsOfLoadingIsRefused) {
+    WriteAll(Path("small.rtf"), "{\\rtf1\\ansi kept text\\par}");
+    WriteAll(Path("huge.rtf"), "{\\rtf1\\ansi\\fs400 kept text\\par}");  // 200 pt at the caret
+    WriteAll(Path("most.txt"), QByteArray(399999, '\n'));                // 400,000 paragraphs: the most that open
+    WriteAll(Path("tall.rtf"), RtfParagraphs(7000, 400));               // some 6.5 million pixels at the narrowest wrap
+    const struct {
+        const char* name;
+        const char* base;
+        QString value;
+        Outcome outcome;
+        bool fitsAlone;  // would go into an empty control
+    } cases[] = {
+        {"plain text that fits", "small.rtf", "one\r\ntwo\vthree", Fits, true},
+        {"markup that fits", "small.rtf", "{\\rtf1\\ansi a{\\b bold}\\par\\qc centred}", Fits, true},
+        {"plain text of 400,001 paragraphs", "small.rtf", QString("x\r\n").repeated(400000), TooLong, false},
+        {"markup of 400,001 paragraphs", "small.rtf", "{\\rtf1 " + QString("\\par ").repeated(400001) + "}", TooLong, false},
+        {"one long line in the caret's 200 pt", "huge.rtf", QString(20000, 'W'), TooTall, false},
+        {"few paragraphs of 200 pt markup", "small.rtf", QString::fromLatin1(RtfParagraphs(15000, 400)), TooTall, false},
+        {"two lines into the most paragraphs", "most.txt", "x\r\ny", TooLong, true},
+        {"two paragraphs of markup into the most paragraphs", "most.txt", "{\\rtf1 a\\par b}", TooLong, true},
+        {"200 pt markup into a document near the height", "tall.rtf", QString::fromLatin1(RtfParagraphs(3000, 400)), TooTall, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool rtf = c.value.startsWith("{\\rtf");
+        const auto set = rtf ? &RichTextBox::setSelRTF : &RichTextBox::setSelText;
+        RichTextBox box;
+        box.LoadFile(Path(c.base));
+        Select(box, 1, 2);
+        const QString before = box.toPlainText();
+        QSignalSpy changed(&box, &RichTextBox::Change);
+        QString description;
+        const int raised = RaisedNumber([&] { (box.*set)(c.value); }, &description);
+        if (c.outcome == Fits) {
+            // As the control put it in before it checked: Qt's text at the
+            // cursor, or our reader in place of the selection.
+            RichTextBox expected;
+            expected.LoadFile(Path(c.base));
+            Select(expected, 1, 2);
+            QTextCursor at = expected.textCursor();
+            if (rtf) {
+                at.removeSelectedText();
+                ReadRtf(c.value.toLatin1(), at);
+            } else {
+                at.insertText(QString(c.value).replace("\r\n", "\n").replace('\v', QChar(QChar::LineSeparator)));
+            }
+            EXPECT_EQ(raised, 0) << description.toStdString();
+            EXPECT_EQ(Describe(*box.document()), Describe(*expected.document()));
+            EXPECT_EQ(box.textCursor().position(), at.position());
+            EXPECT_TRUE(box.Modified());
+            continue;
+        }
+        EXPECT_EQ(raised, errOutOfMemory);
+        if (c.outcome == TooLong) {
+            EXPECT_EQ(description, "The text is too large to insert: the document would have 400001 paragraphs; "
+                                   "the most it holds is 400000");
+        } else {
+            const QString head = "The text is too large to insert: the document would be some ";
+            const QString tail = " pixels tall; the most that shows is 8000000 pixels";
+            ASSERT_TRUE(description.startsWith(head) && description.endsWith(tail)) << description.toStdString();
+            EXPECT_GT(description.mid(head.size(), description.size() - head.size() - tail.size()).toDouble(), 8000000);
+        }
+        EXPECT_EQ(box.toPlainText(), before);
+        EXPECT_EQ(box.textCursor().anchor(), 1);
+        EXPECT_EQ(box.textCursor().position(), 2);
+        EXPECT_FALSE(box.Modified());
+        EXPECT_FALSE(box.document()->isUndoAvailable());
+        EXPECT_EQ(changed.count(), 0);
+        if (c.fitsAlone) {
+            RichTextBox empty;
+            EXPECT_EQ(RaisedNumber([&] { (empty.*set)(c.value); }), 0);
+            EXPECT_GT(empty.document()->blockCount(), 1);
+        }
+    }
+}
+
+// Something dropped on the control goes in as QTextEdit puts it in; what
+// would pass the limits of loading is not taken, and nothing changes.
+TEST(Drop, WhatFitsGoesInAsQtPutsItAndTheRestIsNotTaken) {
+    QString tall;
+    for (int i = 0; i < 15000; ++i) tall += "<p style=\"font-size:200pt\">a</p>";
+    const struct {
+        const char* name;
+        QString text, html;
+        bool fits;
+    } cases[] = {
+        {"plain text", "dropped\nlines", {}, true},
+        {"HTML", "bold and italic", "<b>bold</b> and <i>italic</i>", true},
+        {"plain text of 400,001 paragraphs", QString("x\n").repeated(400000), {}, false},
+        {"HTML of 200 pt paragraphs", "a", tall, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextBox box;
+        QTextEdit qt;  // what QTextEdit itself makes of the same drop
+        for (QTextEdit* edit : {static_cast<QTextEdit*>(&box), &qt}) {
+            edit->setPlainText("kept text");
+            edit->document()->setModified(false);
+            edit->resize(300, 200);
+        }
+        QSignalSpy changed(&box, &RichTextBox::Change);
+        const auto drop = [&c](QTextEdit& edit) {
+            QMimeData data;
+            data.setText(c.text);
+            if (!c.html.isEmpty()) data.setHtml(c.html);
+            const QPoint at(2, 2);  // before the first character
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit.viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit.viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit.viewport(), &drop);
+            return drop.isAccepted();
+        };
+        if (c.fits) {
+            EXPECT_TRUE(drop(qt));
+            EXPECT_TRUE(drop(box));
+            EXPECT_EQ(Describe(*box.document()), Describe(*qt.document()));
+            EXPECT_EQ(box.textCursor().position(), qt.textCursor().position());
+            EXPECT_TRUE(box.Modified());
+            continue;
+        }
+        EXPECT_FALSE(drop(box));
+        EXPECT_EQ(box.toPlainText(), "kept text");
+        EXPECT_FALSE(box.Modified());
+        EXPECT_EQ(changed.count(), 0);
+    }
 }
 
 // --- character formats
