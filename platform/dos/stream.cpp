@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -323,8 +323,8 @@ struct Chunk {
     ~Chunk() { std::free(data); }
 };
 
-// Waits for a chunk's state to become want; false once stop is set, which
-// the writer sets only after it has released every chunk.
+// Waits for a chunk's state to become want; false once stop is set. Whoever
+// sets stop then empties every chunk, which wakes a worker waiting for room.
 bool WaitFor(Chunk& c, int want, const std::atomic<bool>& stop) {
     for (;;) {
         const int v = c.full.load(std::memory_order_acquire);
@@ -362,6 +362,16 @@ bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256
         return chunks[w * kSlotsPerWorker + (k / static_cast<std::size_t>(workers)) % kSlotsPerWorker];
     };
     std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    // Workers may be waiting for room, or reading past the end: let them go.
+    const auto release = [&] {
+        stop.store(true, std::memory_order_release);
+        for (std::size_t i = 0; i < slots; ++i) {
+            chunks[i].full.store(0, std::memory_order_release);
+            chunks[i].full.notify_all();
+        }
+        for (std::thread& t : threads) t.join();
+    };
     const int fd = in.fd_;
     const auto work = [&, fd, translate](std::size_t w) {
         for (std::size_t k = w;; k += static_cast<std::size_t>(workers)) {
@@ -386,14 +396,13 @@ bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256
             if (last) return;
         }
     };
-    std::vector<std::thread> threads;
     try {
+        threads.reserve(static_cast<std::size_t>(workers));
         for (int w = 0; w < workers; ++w) threads.emplace_back(work, static_cast<std::size_t>(w));
-    } catch (const std::system_error&) {
-        // Fewer threads than chunks were dealt to: let those go, read nothing.
-        stop.store(true, std::memory_order_release);
-        for (std::size_t i = 0; i < slots; ++i) chunks[i].full.notify_all();
-        for (std::thread& t : threads) t.join();
+    } catch (const std::exception&) {
+        // A thread, or the memory to start one, could not be had: fewer
+        // threads than chunks were dealt to. Let those go, read nothing.
+        release();
         return false;
     }
     off_t done = start;
@@ -409,13 +418,7 @@ bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256
         c.full.notify_one();
         if (last) break;
     }
-    // Workers may be waiting for room, or reading past the end: release them.
-    stop.store(true, std::memory_order_release);
-    for (std::size_t i = 0; i < slots; ++i) {
-        chunks[i].full.store(0, std::memory_order_release);
-        chunks[i].full.notify_all();
-    }
-    for (std::thread& t : threads) t.join();
+    release();
     // As the one-thread loop leaves it: at the end, the indicator set.
     lseek(fd, done, SEEK_SET);
     in.eof_ = true;
