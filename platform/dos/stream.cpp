@@ -319,6 +319,9 @@ struct Chunk {
     unsigned char* data = nullptr;
     std::size_t n = 0;   // bytes read and translated
     bool failed = false; // the read after those bytes failed
+    // 1 from the worker's fill to the writer's write. Sequentially
+    // consistent, so a store and the notify after it cannot pass a waiter
+    // that is just going to sleep.
     std::atomic<int> full{0};
     ~Chunk() { std::free(data); }
 };
@@ -327,10 +330,10 @@ struct Chunk {
 // sets stop then empties every chunk, which wakes a worker waiting for room.
 bool WaitFor(Chunk& c, int want, const std::atomic<bool>& stop) {
     for (;;) {
-        const int v = c.full.load(std::memory_order_acquire);
+        const int v = c.full.load();
         if (stop.load(std::memory_order_acquire)) return false;
         if (v == want) return true;
-        c.full.wait(v, std::memory_order_acquire);
+        c.full.wait(v);
     }
 }
 
@@ -367,7 +370,7 @@ bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256
     const auto release = [&] {
         stop.store(true, std::memory_order_release);
         for (std::size_t i = 0; i < slots; ++i) {
-            chunks[i].full.store(0, std::memory_order_release);
+            chunks[i].full.store(0);
             chunks[i].full.notify_all();
         }
         for (std::thread& t : threads) t.join();
@@ -391,7 +394,7 @@ bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256
             }
             translate(c.data, c.data, c.n, table);
             const bool last = c.n < kChunk;
-            c.full.store(1, std::memory_order_release);
+            c.full.store(1);
             c.full.notify_one();
             if (last) return;
         }
@@ -409,12 +412,12 @@ bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256
     for (std::size_t k = 0;; ++k) {
         Chunk& c = slot(k);
         int v;
-        while ((v = c.full.load(std::memory_order_acquire)) == 0) c.full.wait(v, std::memory_order_acquire);
+        while ((v = c.full.load()) == 0) c.full.wait(v);
         if (c.n > 0 && !out.error_ && !out.WriteAll(c.data, c.n)) out.error_ = true;
         done += static_cast<off_t>(c.n);
         if (c.failed) in.error_ = true;
         const bool last = c.n < kChunk;
-        c.full.store(0, std::memory_order_release);
+        c.full.store(0);
         c.full.notify_one();
         if (last) break;
     }
