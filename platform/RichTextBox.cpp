@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -25,10 +26,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace {
@@ -59,34 +62,88 @@ QString TooTall(const QString& path, double height) {
         .arg(path, QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0));
 }
 
-// The height the document takes at the narrowest wrap: each paragraph as many
-// lines of its tallest type as its characters fill, each character taken as
-// twice its type's average width (a "W" or a CJK character) for the room that
-// wrapping at words leaves. Cheap beside the layout, so a document that Qt
+// The height the document takes at the narrowest wrap, its lines broken as
+// Qt breaks them: where the line-breaking rules allow, and a word longer than
+// a line where the line ends; blanks at a line's end take no room. Each line
+// is taken as tall as the tallest type of its paragraph, each character is
+// measured once per type. Cheap beside the layout, so a document that Qt
 // could not finish is refused before Qt lays it out.
 double WrappedHeight(const QTextDocument& doc) {
     struct Type {
-        qreal line, advance;
-    };
-    QHash<int, Type> types;  // by character format
-    const auto typeOf = [&](int formatIndex, const QTextCharFormat& format) {
-        auto it = types.constFind(formatIndex);
-        if (it == types.constEnd()) {
-            const QFontMetricsF m(format.font().resolve(doc.defaultFont()));
-            it = types.insert(formatIndex, Type{m.lineSpacing(), 2 * m.averageCharWidth()});
+        explicit Type(const QFont& font) : metrics(font), line(std::ceil(metrics.lineSpacing())) { latin.fill(-1); }
+        qreal advance(const QString& text, qsizetype at, qsizetype units) {
+            const char16_t u = text[at].unicode();
+            if (units == 1 && u < 256) {
+                if (latin[u] < 0) latin[u] = metrics.horizontalAdvance(QChar(u));
+                return latin[u];
+            }
+            const QString c = text.mid(at, units);
+            auto it = other.constFind(c);
+            if (it == other.constEnd()) it = other.insert(c, metrics.horizontalAdvance(c));
+            return *it;
         }
-        return *it;
+        QFontMetricsF metrics;
+        qreal line;  // Qt lays lines out in whole pixels
+        std::array<qreal, 256> latin;
+        QHash<QString, qreal> other;
     };
-    double height = 0;
+    std::unordered_map<int, Type> types;  // by character format
+    const auto typeOf = [&](int formatIndex, const QTextCharFormat& format) -> Type& {
+        auto it = types.find(formatIndex);
+        if (it == types.end()) it = types.try_emplace(formatIndex, format.font().resolve(doc.defaultFont())).first;
+        return it->second;
+    };
+    const qreal width = kMinWrapWidth - 2 * doc.documentMargin();
+    const qreal tab = doc.defaultTextOption().tabStopDistance();
+    double height = 2 * doc.documentMargin();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        qsizetype nextBreak = breaks.toNextBoundary();
         qreal tallest = typeOf(b.charFormatIndex(), b.charFormat()).line;
-        double width = 0;
+        double lines = 1;
+        // On the line: what is placed, the blanks after it; then the part up
+        // to the next break and the blanks it ends in.
+        qreal placed = 0, pending = 0, part = 0, partBlanks = 0;
         for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
-            const Type t = typeOf(f.fragment().charFormatIndex(), f.fragment().charFormat());
-            tallest = std::max(tallest, t.line);
-            width += f.fragment().length() * t.advance;
+            Type& type = typeOf(f.fragment().charFormatIndex(), f.fragment().charFormat());
+            tallest = std::max(tallest, type.line);
+            const qsizetype end = f.fragment().position() - b.position() + f.fragment().length();
+            for (qsizetype i = f.fragment().position() - b.position(); i < end; ++i) {
+                if (i == nextBreak) {
+                    placed += pending + part;
+                    pending = partBlanks;
+                    part = partBlanks = 0;
+                    nextBreak = breaks.toNextBoundary();
+                }
+                const QChar c = text[i];
+                if (c == QChar::LineSeparator) {
+                    ++lines;
+                    placed = pending = part = partBlanks = 0;
+                    continue;
+                }
+                if (c == QLatin1Char(' ')) {
+                    partBlanks += type.advance(text, i, 1);
+                    continue;
+                }
+                const qsizetype units = c.isHighSurrogate() && i + 1 < end && text[i + 1].isLowSurrogate() ? 2 : 1;
+                qreal grown = part + partBlanks + (c == QLatin1Char('\t') ? tab : type.advance(text, i, units));
+                i += units - 1;
+                if (placed + pending + grown > width) {
+                    if (placed + pending > 0) {  // the part starts the next line
+                        ++lines;
+                        placed = pending = 0;
+                    }
+                    if (part > 0 && grown > width) {  // and is broken where that one ends
+                        ++lines;
+                        grown -= part + partBlanks;
+                    }
+                }
+                part = grown;
+                partBlanks = 0;
+            }
         }
-        height += std::max(1.0, std::ceil(width / kMinWrapWidth)) * tallest;
+        height += lines * tallest;
     }
     return height;
 }

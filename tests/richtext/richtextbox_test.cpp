@@ -200,6 +200,38 @@ TEST_F(Files, ADocumentTooTallInItsTypeIsRefused) {
     }
 }
 
+// Ordinary prose is counted at the height Qt gives it, wrapped where Qt wraps
+// it: a document some 6,500,000 pixels tall at the narrowest wrap opens (a
+// count of every character at twice its type's width refused it), and the
+// same text a third longer, past the limit, is refused.
+TEST_F(Files, ProseIsCountedAtTheHeightItTakesWhenWrapped) {
+    const auto prose = [](int paragraphs) {
+        QByteArray body;
+        for (int i = 0; i < paragraphs; ++i) body += "the cat sat on a mat\\par ";
+        return "{\\rtf1\\ansi\\fs72 " + body + "}";  // 36 pt: seven lines a paragraph at 120 pixels
+    };
+    RichTextBox tall;
+    tall.setPlainText("kept");
+    WriteAll(Path("taller.rtf"), prose(30000));
+    QString description;
+    EXPECT_EQ(RaisedNumber([&] { tall.LoadFile(Path("taller.rtf")); }, &description), errOutOfMemory);
+    EXPECT_TRUE(description.startsWith(Path("taller.rtf") + " would be some ")) << description.toStdString();
+    EXPECT_EQ(tall.toPlainText(), "kept");
+
+    RichTextBox box;
+    WriteAll(Path("prose.rtf"), prose(23000));
+    box.LoadFile(Path("prose.rtf"));
+    box.setRightMargin(0);
+    box.resize(400, 300);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.document()->blockCount(), 23000);
+    EXPECT_EQ(box.lineWrapColumnOrWidth(), 120);
+    const double height = box.document()->documentLayout()->documentSize().height();
+    EXPECT_GT(height, 6000000.0);
+    EXPECT_LT(height, 8000000.0);
+}
+
 // Loaded while hidden, the text is laid out when the control shows; the
 // content, caret and history stay as the load left them.
 TEST_F(Files, ADocumentLoadedWhileHiddenIsLaidOutOnceShown) {
