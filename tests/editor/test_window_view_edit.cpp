@@ -555,8 +555,8 @@ TEST_F(DocumentTest, PasteOfMoreThanTheDocumentHoldsChangesNothingAndSaysNothing
     RichTextBox* t = doc()->rtfText;
     ASSERT_EQ(t->toPlainText(), QStringLiteral("kept text"));
     ASSERT_TRUE(doc()->saved);
-    QString tall = QStringLiteral("{\\rtf1\\ansi\\fs400 ");  // 200 pt paragraphs, millions of pixels tall
-    for (int i = 0; i < 15000; ++i) tall += QStringLiteral("a\\par ");
+    QString tall = QStringLiteral("{\\rtf1\\ansi\\fs400 ");  // 200 pt paragraphs, some 9 million pixels tall
+    for (int i = 0; i < 30000; ++i) tall += QStringLiteral("a\\par ");
     tall += QLatin1Char('}');
     const QString clips[] = {QStringLiteral("x\r\n").repeated(400000), tall};
     for (const QString& clip : clips) {

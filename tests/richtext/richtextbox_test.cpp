@@ -487,7 +487,7 @@ TEST_F(Files, APasteThatWouldPassTheLimitsOfLoadingIsRefused) {
     WriteAll(Path("small.rtf"), "{\\rtf1\\ansi kept text\\par}");
     WriteAll(Path("huge.rtf"), "{\\rtf1\\ansi\\fs400 kept text\\par}");  // 200 pt at the caret
     WriteAll(Path("most.txt"), QByteArray(399999, '\n'));                // 400,000 paragraphs: the most that open
-    WriteAll(Path("tall.rtf"), RtfParagraphs(7000, 400));               // some 6.5 million pixels at the narrowest wrap
+    WriteAll(Path("tall.rtf"), RtfParagraphs(24000, 400));              // some 7.5 million pixels at the narrowest wrap
     const struct {
         const char* name;
         const char* base;
@@ -499,11 +499,11 @@ TEST_F(Files, APasteThatWouldPassTheLimitsOfLoadingIsRefused) {
         {"markup that fits", "small.rtf", "{\\rtf1\\ansi a{\\b bold}\\par\\qc centred}", Fits, true},
         {"plain text of 400,001 paragraphs", "small.rtf", QString("x\r\n").repeated(400000), TooLong, false},
         {"markup of 400,001 paragraphs", "small.rtf", "{\\rtf1 " + QString("\\par ").repeated(400001) + "}", TooLong, false},
-        {"one long line in the caret's 200 pt", "huge.rtf", QString(20000, 'W'), TooTall, false},
-        {"few paragraphs of 200 pt markup", "small.rtf", QString::fromLatin1(RtfParagraphs(15000, 400)), TooTall, false},
+        {"one long line in the caret's 200 pt", "huge.rtf", QString(40000, 'W'), TooTall, false},
+        {"few paragraphs of 200 pt markup", "small.rtf", QString::fromLatin1(RtfParagraphs(30000, 400)), TooTall, false},
         {"two lines into the most paragraphs", "most.txt", "x\r\ny", TooLong, true},
         {"two paragraphs of markup into the most paragraphs", "most.txt", "{\\rtf1 a\\par b}", TooLong, true},
-        {"200 pt markup into a document near the height", "tall.rtf", QString::fromLatin1(RtfParagraphs(3000, 400)), TooTall, true},
+        {"200 pt markup into a document near the height", "tall.rtf", QString::fromLatin1(RtfParagraphs(2000, 400)), TooTall, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,7 +563,7 @@ TEST_F(Files, APasteThatWouldPassTheLimitsOfLoadingIsRefused) {
 // would pass the limits of loading is not taken, and nothing changes.
 TEST(Drop, WhatFitsGoesInAsQtPutsItAndTheRestIsNotTaken) {
     QString tall;
-    for (int i = 0; i < 15000; ++i) tall += "<p style=\"font-size:200pt\">a</p>";
+    for (int i = 0; i < 30000; ++i) tall += "<p style=\"font-size:200pt\">a</p>";
     const struct {
         const char* name;
         QString text, html;
