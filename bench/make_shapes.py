@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes a file of at most SIZE bytes in one of the shapes the open benchmark
-uses:  make_shapes.py random|line|paras SIZE OUT
+uses:  make_shapes.py random|line|word|paras SIZE OUT
   random  random bytes
   line    plain text of words with no line break at all
+  word    plain text of letters and digits with no place for a line to break
   paras   an RTF document of one-word paragraphs"""
 import random
 import sys
@@ -19,6 +20,9 @@ elif shape == "line":
         parts.append(w)
         n += len(w)
     data = "".join(parts)[:size].encode("ascii")
+elif shape == "word":
+    alphabet = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+    data = bytes(alphabet[b % len(alphabet)] for b in rng.randbytes(size))
 elif shape == "paras":
     head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\viewkind4\\uc1\\pard\\f0\\fs20 "
     parts, n = [head], len(head)

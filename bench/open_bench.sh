@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Opening files in the editor's real windows (offscreen): four shapes at
+# Opening files in the editor's real windows (offscreen): five shapes at
 # 1, 2 and 4 MiB, the largest that opens (BENCH_SIZES to change), each in a
 # fresh process:
 #   encrypted  ZARN1's output of an RTF document (bench/make_rtf.py), shown
 #              in a result window as Encrypt opens it
 #   random     random bytes, through File, Open
 #   line       plain text with no line break, through File, Open
+#   word       plain text with no place for a line to break, through File, Open
 #   paras      an RTF document of one-word paragraphs, through File, Open
 # For each: seconds until the window is shown and painted, seconds per MiB,
 # the longest time the event loop was kept from running, peak RSS and its
@@ -41,7 +42,7 @@ field() { sed -E "s/.*$1=([0-9.]+).*/\1/" <<<"$2"; }
 
 printf '%-10s %5s %10s %9s %9s %10s %8s %8s\n' shape MiB shown_s s/MiB longest_s peak_MiB rss/file ""
 declare -A first last lastmib
-for shape in encrypted random line paras; do
+for shape in encrypted random line word paras; do
   for mib in $sizes; do
     f=$out/$shape-$mib
     [ -f "$f" ] || make_file "$shape" "$mib" "$f"
@@ -65,7 +66,7 @@ for shape in encrypted random line paras; do
   done
 done
 echo
-for shape in encrypted random line paras; do
+for shape in encrypted random line word paras; do
   if [ -z "${first[$shape]:-}" ]; then
     echo "$shape: no size opened"
     continue

@@ -62,13 +62,32 @@ QString TooTall(const QString& path, double height) {
         .arg(path, QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0));
 }
 
+// Qt ends a line by measuring on to the next place where a line may break,
+// so a word of n characters costs some n for each of its lines: 100,000
+// characters without a blank take minutes. A document with a longer word than
+// this wraps anywhere instead, at one measure per character, and the rest of
+// its lines wrap anywhere too; the text itself is not touched.
+constexpr qsizetype kLongestWord = 10000;
+
+struct Extent {
+    double height = 0;           // at the narrowest wrap
+    qsizetype longestWord = 0;  // characters from one place a line may break to the next
+};
+
+// At words, or anywhere for a document that holds a word longer than
+// kLongestWord.
+QTextOption::WrapMode WrapFor(qsizetype longestWord) {
+    return longestWord > kLongestWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
 // The height the document takes at the narrowest wrap, its lines broken as
 // Qt breaks them: where the line-breaking rules allow, and a word longer than
 // a line where the line ends; blanks at a line's end take no room. Each line
 // is taken as tall as the tallest type of its paragraph, each character is
 // measured once per type. Cheap beside the layout, so a document that Qt
-// could not finish is refused before Qt lays it out.
-double WrappedHeight(const QTextDocument& doc) {
+// could not finish is refused before Qt lays it out. Wrapping anywhere takes
+// no more lines than this.
+Extent Measure(const QTextDocument& doc) {
     struct Type {
         explicit Type(const QFont& font) : metrics(font), line(std::ceil(metrics.lineSpacing())) { latin.fill(-1); }
         qreal advance(const QString& text, qsizetype at, qsizetype units) {
@@ -95,11 +114,12 @@ double WrappedHeight(const QTextDocument& doc) {
     };
     const qreal width = kMinWrapWidth - 2 * doc.documentMargin();
     const qreal tab = doc.defaultTextOption().tabStopDistance();
-    double height = 2 * doc.documentMargin();
+    Extent extent;
+    extent.height = 2 * doc.documentMargin();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QString text = b.text();
         QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-        qsizetype nextBreak = breaks.toNextBoundary();
+        qsizetype lastBreak = 0, nextBreak = breaks.toNextBoundary();
         qreal tallest = typeOf(b.charFormatIndex(), b.charFormat()).line;
         double lines = 1;
         // On the line: what is placed, the blanks after it; then the part up
@@ -114,6 +134,8 @@ double WrappedHeight(const QTextDocument& doc) {
                     placed += pending + part;
                     pending = partBlanks;
                     part = partBlanks = 0;
+                    extent.longestWord = std::max(extent.longestWord, nextBreak - lastBreak);
+                    lastBreak = nextBreak;
                     nextBreak = breaks.toNextBoundary();
                 }
                 const QChar c = text[i];
@@ -143,9 +165,10 @@ double WrappedHeight(const QTextDocument& doc) {
                 partBlanks = 0;
             }
         }
-        height += lines * tallest;
+        extent.height += lines * tallest;
+        extent.longestWord = std::max(extent.longestWord, text.size() - lastBreak);
     }
-    return height;
+    return extent;
 }
 
 QString TooLong(const QString& path, int paragraphs) {
@@ -164,26 +187,33 @@ std::unique_ptr<QTextDocument> ScratchLike(const QTextDocument& shown) {
     return doc;
 }
 
-// Why the document would pass the limits of loading once the content is in,
-// or nothing when it fits. One pass over each; the selection the content
-// would replace is counted as staying, which errs on the large side.
-QString NoRoomFor(const QTextDocument& inserted, const QTextDocument& doc) {
+// What inserting content would do: why the document would then pass the
+// limits of loading (nothing when it fits), and the content's longest word.
+struct Room {
+    QString why;
+    qsizetype longestWord = 0;
+};
+
+// One pass over each; the selection the content would replace is counted as
+// staying, which errs on the large side.
+Room NoRoomFor(const QTextDocument& inserted, const QTextDocument& doc) {
     const qint64 paragraphs = qint64(doc.blockCount()) + inserted.blockCount() - 1;
     if (paragraphs > kMaxParagraphs)
-        return QStringLiteral("The text is too large to insert: the document would have %1 paragraphs; the most it holds is %2")
-            .arg(QString::number(paragraphs), QString::number(kMaxParagraphs));
-    double height = WrappedHeight(inserted);
-    if (height <= kMaxHeight) height += WrappedHeight(doc);
+        return {QStringLiteral("The text is too large to insert: the document would have %1 paragraphs; the most it holds is %2")
+                    .arg(QString::number(paragraphs), QString::number(kMaxParagraphs))};
+    const Extent content = Measure(inserted);
+    double height = content.height;
+    if (height <= kMaxHeight) height += Measure(doc).height;
     if (height > kMaxHeight)
-        return QStringLiteral("The text is too large to insert: the document would be some %1 pixels tall; the most that shows is %2 pixels")
-            .arg(QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0));
-    return {};
+        return {QStringLiteral("The text is too large to insert: the document would be some %1 pixels tall; the most that shows is %2 pixels")
+                    .arg(QString::number(height, 'f', 0), QString::number(kMaxHeight, 'f', 0))};
+    return {QString(), content.longestWord};
 }
 
-// Content as inserting it at the cursor would make it, built apart: why it
-// would not fit beside the document, or nothing.
+// Content as inserting it at the cursor would make it, built apart: whether
+// it would fit beside the document.
 template <class Insert>
-QString NoRoomAt(const QTextCursor& at, Insert insert) {
+Room NoRoomAt(const QTextCursor& at, Insert insert) {
     const QTextDocument& doc = *at.document();
     const auto scratch = ScratchLike(doc);
     QTextCursor c(scratch.get());
@@ -192,12 +222,15 @@ QString NoRoomAt(const QTextCursor& at, Insert insert) {
     return NoRoomFor(*scratch, doc);
 }
 
+// Raises error 7 when the content would not fit.
 template <class Insert>
-void CheckRoom(const QTextCursor& at, Insert insert) {
-    if (const QString why = NoRoomAt(at, insert); !why.isEmpty()) Raise(errOutOfMemory, why);
+Room CheckRoom(const QTextCursor& at, Insert insert) {
+    Room room = NoRoomAt(at, insert);
+    if (!room.why.isEmpty()) Raise(errOutOfMemory, room.why);
+    return room;
 }
 
-QString NoRoomAt(const QTextCursor& at, const QTextDocumentFragment& fragment) {
+Room NoRoomAt(const QTextCursor& at, const QTextDocumentFragment& fragment) {
     return NoRoomAt(at, [&](QTextCursor& c) { c.insertFragment(fragment); });
 }
 
@@ -339,12 +372,19 @@ void RichTextBox::LoadFile(const QString& path) {
         }
     }
     if (doc->blockCount() > kMaxParagraphs) Raise(errOutOfMemory, TooLong(path, doc->blockCount()));
-    if (const double height = WrappedHeight(*doc); height > kMaxHeight)
-        Raise(errOutOfMemory, TooTall(path, height));
+    const Extent extent = Measure(*doc);
+    if (extent.height > kMaxHeight) Raise(errOutOfMemory, TooTall(path, extent.height));
     doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
     if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc.get()));
     doc->setPageSize(QSizeF(0, 0));  // laid out once, at the control's width (below)
     doc->setParent(this);
+    // The control gives each document it is handed its own wrap mode: set
+    // that with nothing in it, so that neither document is laid out for it.
+    QTextDocument none;
+    if (const QTextOption::WrapMode mode = WrapFor(extent.longestWord); mode != wordWrapMode()) {
+        setDocument(&none);
+        setWordWrapMode(mode);
+    }
     setDocument(doc.release());
     if (old && old->parent() == this) delete old;  // the control deletes only a document of its own
     moveCursor(QTextCursor::Start);
@@ -416,7 +456,7 @@ QString RichTextBox::SelText() const { return ToEditorText(textCursor().selected
 void RichTextBox::setSelText(const QString& text) {
     const QString plain = FromEditorText(text);
     QTextCursor c = textCursor();
-    if (!plain.isEmpty()) CheckRoom(c, [&](QTextCursor& s) { s.insertText(plain); });
+    if (!plain.isEmpty()) WrapAnywhereFor(CheckRoom(c, [&](QTextCursor& s) { s.insertText(plain); }).longestWord);
     c.insertText(plain);
     setTextCursor(c);
 }
@@ -433,7 +473,7 @@ void RichTextBox::setSelRTF(const QString& markup) {
     }
     const QByteArray bytes = MarkupBytes(markup);
     QTextCursor c = textCursor();
-    CheckRoom(c, [&](QTextCursor& s) { ReadRtf(bytes, s); });
+    WrapAnywhereFor(CheckRoom(c, [&](QTextCursor& s) { ReadRtf(bytes, s); }).longestWord);
     c.beginEditBlock();
     c.removeSelectedText();
     ReadRtf(bytes, c);
@@ -450,12 +490,14 @@ void RichTextBox::dropEvent(QDropEvent* e) {
         return;
     }
     const QTextDocumentFragment fragment = FragmentOf(*data, acceptRichText(), document());
-    if (!NoRoomAt(cursorForPosition(e->position().toPoint()), fragment).isEmpty()) {
+    const Room room = NoRoomAt(cursorForPosition(e->position().toPoint()), fragment);
+    if (!room.why.isEmpty()) {
         QDragLeaveEvent leave;  // the drag ends as if it had left: no caret of it stays
         QTextEdit::dragLeaveEvent(&leave);
         e->ignore();
         return;
     }
+    WrapAnywhereFor(room.longestWord);
     dropped_ = &fragment;
     QTextEdit::dropEvent(e);
     dropped_ = nullptr;
@@ -471,11 +513,19 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
         fragment = *dropped_;
     } else {
         fragment = FragmentOf(*source, acceptRichText(), document());
-        if (!NoRoomAt(c, fragment).isEmpty()) return;
+        const Room room = NoRoomAt(c, fragment);
+        if (!room.why.isEmpty()) return;
+        WrapAnywhereFor(room.longestWord);
     }
     c.insertFragment(fragment);
     setTextCursor(c);
     ensureCursorVisible();
+}
+
+// Content with a long word makes the whole document wrap anywhere; it then
+// stays so until a file is loaded.
+void RichTextBox::WrapAnywhereFor(qsizetype longestWord) {
+    if (WrapFor(longestWord) == QTextOption::WrapAnywhere) setWordWrapMode(QTextOption::WrapAnywhere);
 }
 
 int RichTextBox::SelLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }

@@ -18,7 +18,10 @@ public:
     // ASCII, else Windows-1252); raises a run-time error when the file cannot
     // be read, leaving the content as it was: error 7, naming the file and
     // what is too much, for a file larger than 4 MiB, of more than 400,000
-    // paragraphs, or too tall for the layout to finish.
+    // paragraphs, or too tall for the layout to finish. A document holding a
+    // word of more than 10,000 characters wraps anywhere (Qt takes a time in
+    // the square of such a word's length to wrap it at words), any other at
+    // words.
     void LoadFile(const QString& path);
     // Write the content as RTF: to a temporary file beside the target, renamed
     // over it, so a failed save never leaves a truncated document. Raises a
@@ -34,7 +37,8 @@ public:
     // Both setters check first what the document would become, the replaced
     // selection still counted: past 400,000 paragraphs or the height that
     // LoadFile refuses, they raise error 7 saying so, and the text, the
-    // selection and Modified stay as they were.
+    // selection and Modified stay as they were. Text with a word as long as
+    // LoadFile's makes the document wrap anywhere.
     void setSelText(const QString& text);
     QString SelRTF() const;                 // the selection as complete RTF markup
     // Its content in place of the selection; a value not beginning with
@@ -83,5 +87,6 @@ private:
     // puts it in; one that would pass the same limits is not taken.
     void dropEvent(QDropEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void WrapAnywhereFor(qsizetype longestWord);
     const QTextDocumentFragment* dropped_ = nullptr;  // a drop's content, checked, while QTextEdit takes it
 };

@@ -232,6 +232,46 @@ TEST_F(Files, ProseIsCountedAtTheHeightItTakesWhenWrapped) {
     EXPECT_LT(height, 8000000.0);
 }
 
+// Qt measures a line on to the next place where a line may break, so a word
+// far longer than a line costs its length for each of its lines (a megabyte
+// of letters took over a minute to show). A document holding a word of more
+// than 10,000 characters wraps anywhere; its text stays as it is, and the
+// next file without such a word wraps at words again. A paste of one does
+// the same.
+TEST_F(Files, AWordTooLongToWrapAtWordsMakesTheDocumentWrapAnywhere) {
+    const QByteArray words = QByteArray("the cat sat on a mat ").repeated(2000);
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString text;  // as the control holds it
+        QTextOption::WrapMode mode;
+    } cases[] = {
+        {"words", words, QString::fromLatin1(words), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a word of 10,001 letters", QByteArray(10001, 'q'), QString(10001, 'q'), QTextOption::WrapAnywhere},
+        {"a word of 10,000 letters and digits", QByteArray("ab12").repeated(2500), QString("ab12").repeated(2500),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"RTF with a long word after words", "{\\rtf1\\ansi short words\\par " + QByteArray(20000, 'z') + "\\par}",
+         "short words\n" + QString(20000, 'z'), QTextOption::WrapAnywhere},
+        {"words again", words, QString::fromLatin1(words), QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    RichTextBox box;
+    box.resize(300, 200);
+    box.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(Path("in.txt"), c.file);
+        box.LoadFile(Path("in.txt"));
+        QApplication::processEvents();
+        EXPECT_EQ(box.wordWrapMode(), c.mode);
+        EXPECT_EQ(box.document()->defaultTextOption().wrapMode(), c.mode);
+        EXPECT_EQ(box.document()->toPlainText(), c.text);
+        EXPECT_GT(box.document()->documentLayout()->documentSize().height(), 0);
+    }
+    box.setSelText(QString(20000, 'x'));
+    EXPECT_EQ(box.wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_TRUE(box.toPlainText().startsWith(QString(20000, 'x') + "the cat"));
+}
+
 // Loaded while hidden, the text is laid out when the control shows; the
 // content, caret and history stay as the load left them.
 TEST_F(Files, ADocumentLoadedWhileHiddenIsLaidOutOnceShown) {
