@@ -663,6 +663,11 @@ private:
 bool LooksLikeRtf(const QByteArray& data) { return data.startsWith("{\\rtf"); }
 
 void ReadRtf(const QByteArray& data, QTextCursor& cursor) {
+    // One edit: after each insertion outside one, the cursor lays its whole
+    // paragraph out anew to find the line it is on, so a paragraph of n runs
+    // of format would cost some n * n (a {\b x}{\i y}... of 256 KiB took 49 s).
+    cursor.beginEditBlock();
     Reader reader(data, cursor);
     reader.Run();
+    cursor.endEditBlock();
 }

@@ -1,6 +1,7 @@
 #include "helpers.h"
 #include "rtf_reader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -240,6 +241,30 @@ TEST(ReaderFormats, InsertsAtTheCursorInsideExistingText) {
     ReadRtf("{\\rtf1 one\\par two}", c);
     EXPECT_EQ(doc.toPlainText(), "[one\ntwo]");
     EXPECT_EQ(c.position(), 8);  // after what was inserted
+}
+
+// The document is changed once, whatever the number of runs: a change per run
+// has Qt lay the paragraph out anew after each, and one paragraph of many
+// format changes then took minutes to read.
+TEST(ReaderFormats, ReadsInOneChangeOfTheDocument) {
+    QByteArray body;
+    for (int i = 0; i < 200; ++i) body += i % 2 ? "{\\i y}" : "{\\b x}";
+    QTextDocument doc;
+    doc.documentLayout();  // Qt tells of changes only to a document with a layout
+    int changes = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) { ++changes; });
+    QTextCursor c(&doc);
+    ReadRtf("{\\rtf1 " + body + "}", c);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(doc.toPlainText(), QString("xy").repeated(100));
+    int runs = 0;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        EXPECT_EQ(f.fontWeight() == QFont::Bold, runs % 2 == 0);
+        EXPECT_EQ(f.fontItalic(), runs % 2 == 1);
+        ++runs;
+    }
+    EXPECT_EQ(runs, 200);
 }
 
 // Hostile input: each loads without a crash or hang and yields no more text
