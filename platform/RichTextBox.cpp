@@ -69,9 +69,21 @@ QString TooTall(const QString& path, double height) {
 // its lines wrap anywhere too; the text itself is not touched.
 constexpr qsizetype kLongestWord = 10000;
 
+// Combining marks on one character: HarfBuzz shapes each of them against all
+// the others (a run of a few thousand took some 20 s a MiB, and a MiB of
+// characters with 4096 each did not show within minutes). Text as people
+// write it carries a few, and Unicode's stream-safe form at most 30.
+constexpr qsizetype kMostMarks = 256;
+
+QString TooManyMarks(const QString& path, qsizetype marks) {
+    return QStringLiteral("%1 has a character with %2 combining marks; the most that open is %3")
+        .arg(path, QString::number(marks), QString::number(kMostMarks));
+}
+
 struct Extent {
     double height = 0;           // at the narrowest wrap
     qsizetype longestWord = 0;  // characters from one place a line may break to the next
+    qsizetype mostMarks = 0;    // combining marks in a row
 };
 
 // At words, or anywhere for a document that holds a word longer than
@@ -125,6 +137,7 @@ Extent Measure(const QTextDocument& doc) {
         // On the line: what is placed, the blanks after it; then the part up
         // to the next break and the blanks it ends in.
         qreal placed = 0, pending = 0, part = 0, partBlanks = 0;
+        qsizetype marks = 0;
         for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
             Type& type = typeOf(f.fragment().charFormatIndex(), f.fragment().charFormat());
             tallest = std::max(tallest, type.line);
@@ -139,6 +152,9 @@ Extent Measure(const QTextDocument& doc) {
                     nextBreak = breaks.toNextBoundary();
                 }
                 const QChar c = text[i];
+                const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+                marks = QChar::isMark(pair ? QChar::surrogateToUcs4(c, text[i + 1]) : char32_t(c.unicode())) ? marks + 1 : 0;
+                extent.mostMarks = std::max(extent.mostMarks, marks);
                 if (c == QChar::LineSeparator) {
                     ++lines;
                     placed = pending = part = partBlanks = 0;
@@ -374,6 +390,7 @@ void RichTextBox::LoadFile(const QString& path) {
     if (doc->blockCount() > kMaxParagraphs) Raise(errOutOfMemory, TooLong(path, doc->blockCount()));
     const Extent extent = Measure(*doc);
     if (extent.height > kMaxHeight) Raise(errOutOfMemory, TooTall(path, extent.height));
+    if (extent.mostMarks > kMostMarks) Raise(errOutOfMemory, TooManyMarks(path, extent.mostMarks));
     doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
     if (!isVisible()) doc->setDocumentLayout(new NoLayout(doc.get()));
     doc->setPageSize(QSizeF(0, 0));  // laid out once, at the control's width (below)

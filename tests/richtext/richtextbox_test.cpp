@@ -272,6 +272,54 @@ TEST_F(Files, AWordTooLongToWrapAtWordsMakesTheDocumentWrapAnywhere) {
     EXPECT_TRUE(box.toPlainText().startsWith(QString(20000, 'x') + "the cat"));
 }
 
+// HarfBuzz shapes each combining mark on a character against the others, so
+// a file with a character carrying more than 256 is refused before it is laid
+// out; up to that it opens as it is, in plain text or RTF, and marks on
+// different characters do not add up.
+TEST_F(Files, ACharacterWithTooManyCombiningMarksIsRefused) {
+    const QString acute(QChar(0x301)), dot(QChar(0x323));
+    const QString musical = QString::fromUcs4(U"\U0001D165");  // a mark outside the BMP
+    const struct {
+        const char* name;
+        QString text;
+        bool refused;
+        int marks;
+    } cases[] = {
+        {"256 marks", "a" + acute.repeated(200) + dot.repeated(56), false, 0},
+        {"257 marks", "a" + acute.repeated(200) + dot.repeated(57), true, 257},
+        {"257 marks outside the BMP", "x" + musical.repeated(257), true, 257},
+        {"256 marks on each of many characters", ("e" + acute.repeated(256)).repeated(40), false, 0},
+        {"marks after a blank", "a" + acute.repeated(200) + " " + acute.repeated(200), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool rtf : {false, true}) {
+            SCOPED_TRACE(rtf ? "RTF" : "UTF-8");
+            QByteArray file = c.text.toUtf8();
+            if (rtf) {
+                file = "{\\rtf1\\ansi\\uc0 ";
+                for (const QChar u : c.text) file += "\\u" + QByteArray::number(static_cast<short>(u.unicode())) + ' ';
+                file += "}";
+            }
+            WriteAll(Path("marks"), file);
+            RichTextBox box;
+            box.setPlainText("kept");
+            QString description;
+            const int raised = RaisedNumber([&] { box.LoadFile(Path("marks")); }, &description);
+            if (c.refused) {
+                EXPECT_EQ(raised, errOutOfMemory);
+                EXPECT_EQ(description, QString("%1 has a character with %2 combining marks; the most that open is 256")
+                                           .arg(Path("marks"))
+                                           .arg(c.marks));
+                EXPECT_EQ(box.toPlainText(), "kept");
+            } else {
+                EXPECT_EQ(raised, 0) << description.toStdString();
+                EXPECT_EQ(box.toPlainText(), c.text);
+            }
+        }
+    }
+}
+
 // Loaded while hidden, the text is laid out when the control shows; the
 // content, caret and history stay as the load left them.
 TEST_F(Files, ADocumentLoadedWhileHiddenIsLaidOutOnceShown) {
