@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Writes a file of at most SIZE bytes in one of the shapes the open benchmark
-uses:  make_shapes.py random|line|word|paras SIZE OUT
+uses:  make_shapes.py random|line|word|paras|formats SIZE OUT
   random  random bytes
   line    plain text of words with no line break at all
   word    plain text of letters and digits with no place for a line to break
-  paras   an RTF document of one-word paragraphs"""
+  paras   an RTF document of one-word paragraphs
+  formats an RTF document of one paragraph, bold and italic in turn word by word"""
 import random
 import sys
 
@@ -32,6 +33,18 @@ elif shape == "paras":
             break
         parts.append(p)
         n += len(p)
+    parts.append("}")
+    data = "".join(parts).encode("ascii")
+elif shape == "formats":
+    head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\viewkind4\\uc1\\pard\\f0\\fs20 "
+    parts, n, i = [head], len(head), 0
+    while True:
+        p = ("{\\b %s }" if i % 2 else "{\\i %s }") % rng.choice(words)
+        if n + len(p) + 1 > size:
+            break
+        parts.append(p)
+        n += len(p)
+        i += 1
     parts.append("}")
     data = "".join(parts).encode("ascii")
 else:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Opening files in the editor's real windows (offscreen): five shapes at
+# Opening files in the editor's real windows (offscreen): six shapes at
 # 1, 2 and 4 MiB, the largest that opens (BENCH_SIZES to change), each in a
 # fresh process:
 #   encrypted  ZARN1's output of an RTF document (bench/make_rtf.py), shown
@@ -8,6 +8,8 @@
 #   line       plain text with no line break, through File, Open
 #   word       plain text with no place for a line to break, through File, Open
 #   paras      an RTF document of one-word paragraphs, through File, Open
+#   formats    an RTF document of one paragraph whose format changes at every
+#              word, through File, Open
 # For each: seconds until the window is shown and painted, seconds per MiB,
 # the longest time the event loop was kept from running, peak RSS and its
 # ratio to the file size; a file over the editor's limit is refused, and its
@@ -42,7 +44,7 @@ field() { sed -E "s/.*$1=([0-9.]+).*/\1/" <<<"$2"; }
 
 printf '%-10s %5s %10s %9s %9s %10s %8s %8s\n' shape MiB shown_s s/MiB longest_s peak_MiB rss/file ""
 declare -A first last lastmib
-for shape in encrypted random line word paras; do
+for shape in encrypted random line word paras formats; do
   for mib in $sizes; do
     f=$out/$shape-$mib
     [ -f "$f" ] || make_file "$shape" "$mib" "$f"
@@ -66,7 +68,7 @@ for shape in encrypted random line word paras; do
   done
 done
 echo
-for shape in encrypted random line word paras; do
+for shape in encrypted random line word paras formats; do
   if [ -z "${first[$shape]:-}" ]; then
     echo "$shape: no size opened"
     continue
