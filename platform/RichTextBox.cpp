@@ -218,6 +218,9 @@ Room NoRoomFor(const QTextDocument& inserted, const QTextDocument& doc) {
         return {QStringLiteral("The text is too large to insert: the document would have %1 paragraphs; the most it holds is %2")
                     .arg(QString::number(paragraphs), QString::number(kMaxParagraphs))};
     const Extent content = Measure(inserted);
+    if (content.mostMarks > kMostMarks)
+        return {QStringLiteral("The text cannot be inserted: it has a character with %1 combining marks; the most that go in is %2")
+                    .arg(QString::number(content.mostMarks), QString::number(kMostMarks))};
     double height = content.height;
     if (height <= kMaxHeight) height += Measure(doc).height;
     if (height > kMaxHeight)

@@ -18,10 +18,11 @@ public:
     // ASCII, else Windows-1252); raises a run-time error when the file cannot
     // be read, leaving the content as it was: error 7, naming the file and
     // what is too much, for a file larger than 4 MiB, of more than 400,000
-    // paragraphs, or too tall for the layout to finish. A document holding a
-    // word of more than 10,000 characters wraps anywhere (Qt takes a time in
-    // the square of such a word's length to wrap it at words), any other at
-    // words.
+    // paragraphs, or too tall for the layout to finish, or for a character
+    // carrying more than 256 combining marks (shaping them costs minutes per
+    // MiB). A document holding a word of more than 10,000 characters wraps
+    // anywhere (Qt takes a time in the square of such a word's length to
+    // wrap it at words), any other at words.
     void LoadFile(const QString& path);
     // Write the content as RTF: to a temporary file beside the target, renamed
     // over it, so a failed save never leaves a truncated document. Raises a
@@ -37,8 +38,9 @@ public:
     // Both setters check first what the document would become, the replaced
     // selection still counted: past 400,000 paragraphs or the height that
     // LoadFile refuses, they raise error 7 saying so, and the text, the
-    // selection and Modified stay as they were. Text with a word as long as
-    // LoadFile's makes the document wrap anywhere.
+    // selection and Modified stay as they were; so does text with a
+    // character of more than 256 combining marks. Text with a word of more
+    // than 10,000 characters makes the document wrap anywhere.
     void setSelText(const QString& text);
     QString SelRTF() const;                 // the selection as complete RTF markup
     // Its content in place of the selection; a value not beginning with

@@ -565,7 +565,7 @@ QByteArray RtfParagraphs(int count, int halfPoints) {
     return rtf + "}";
 }
 
-enum Outcome { Fits, TooLong, TooTall };
+enum Outcome { Fits, TooLong, TooTall, TooMarked };
 
 // A paste is held to the limits of loading before anything changes: what fits
 // goes in as it always did; what would make the document pass 400,000
@@ -592,6 +592,9 @@ TEST_F(Files, APasteThatWouldPassTheLimitsOfLoadingIsRefused) {
         {"two lines into the most paragraphs", "most.txt", "x\r\ny", TooLong, true},
         {"two paragraphs of markup into the most paragraphs", "most.txt", "{\\rtf1 a\\par b}", TooLong, true},
         {"200 pt markup into a document near the height", "tall.rtf", QString::fromLatin1(RtfParagraphs(2000, 400)), TooTall, true},
+        {"a character with 256 combining marks", "small.rtf", "a" + QString(256, QChar(0x0301)), Fits, true},
+        {"a character with 257 combining marks", "small.rtf", "a" + QString(257, QChar(0x0301)), TooMarked, false},
+        {"markup with 257 combining marks", "small.rtf", "{\\rtf1 a" + QString("\\u769?").repeated(257) + "}", TooMarked, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -624,7 +627,10 @@ TEST_F(Files, APasteThatWouldPassTheLimitsOfLoadingIsRefused) {
             continue;
         }
         EXPECT_EQ(raised, errOutOfMemory);
-        if (c.outcome == TooLong) {
+        if (c.outcome == TooMarked) {
+            EXPECT_EQ(description, "The text cannot be inserted: it has a character with 257 combining marks; "
+                                   "the most that go in is 256");
+        } else if (c.outcome == TooLong) {
             EXPECT_EQ(description, "The text is too large to insert: the document would have 400001 paragraphs; "
                                    "the most it holds is 400000");
         } else {
