@@ -55,14 +55,16 @@ timed() { # name, destination
 }
 median() { sort -g | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
 
-# Each round starts one tool later, so that no tool always follows the same one.
+# Each round takes the tools in a new random order: a run can slow the one
+# after it (a slow writer such as tr leaves the file system busy), and in a
+# fixed cycle the same tool would always pay for it.
 declare -A times
 for ((r = 0; r < rounds; r++)); do
     for setting in null file; do
         dest=/dev/null
         [ $setting = file ] && dest=$tmp/out
-        for ((k = 0; k < ${#tools[@]}; k++)); do
-            tool=${tools[(r + k) % ${#tools[@]}]}
+        mapfile -t order < <(printf '%s\n' "${tools[@]}" | shuf)
+        for tool in "${order[@]}"; do
             times[$tool.$setting]+="$(timed "$tool" "$dest") "
         done
     done
