@@ -273,6 +273,12 @@ Kernel KernelOf(TranslatePath path) {
 
 Kernel chosen = nullptr;  // set on first use
 
+// The kernel Translate runs: the chosen one, else the best the CPU has.
+Kernel Chosen() {
+    if (chosen == nullptr) chosen = KernelOf(BestTranslatePath());
+    return chosen;
+}
+
 }  // namespace
 
 bool TranslatePathSupported(TranslatePath path) { return KernelOf(path) != nullptr; }
@@ -292,8 +298,7 @@ bool UseTranslatePath(TranslatePath path) {
 
 void Translate(const unsigned char* src, unsigned char* dst, std::size_t n,
                const unsigned char table[256]) {
-    if (chosen == nullptr) chosen = KernelOf(BestTranslatePath());
-    chosen(src, dst, n, table);
+    Chosen()(src, dst, n, table);
 }
 
 namespace {
@@ -351,7 +356,7 @@ void UseCopyWorkers(int n) { copy_workers = n < 0 ? -1 : n; }
 // threads or their buffers cannot be had.
 bool Stream::CopyParallel(Stream& in, Stream& out, const unsigned char table[256], off_t start,
                           int workers) {
-    Kernel translate = chosen != nullptr ? chosen : KernelOf(BestTranslatePath());
+    const Kernel translate = Chosen();  // the workers read it, so it is settled here
     const std::size_t slots = static_cast<std::size_t>(workers) * kSlotsPerWorker;
     std::unique_ptr<Chunk[]> chunks(new (std::nothrow) Chunk[slots]);
     if (!chunks) return false;
